@@ -1,0 +1,30 @@
+# Shared target settings. Every engine module and the game library go through
+# hush_add_module so that warnings, sanitizers and include paths stay uniform.
+
+set(HUSH_WARNINGS -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor
+    -Wno-missing-field-initializers)
+
+function(hush_apply_options target)
+  target_compile_options(${target} PRIVATE ${HUSH_WARNINGS})
+  if(HUSH_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+  if(HUSH_SANITIZE)
+    target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer)
+    target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+  endif()
+endfunction()
+
+# hush_add_module(<name> [DEPS ...] [PRIVATE_DEPS ...])
+# Builds an object library hush_<name> from every .cpp in the calling folder.
+# Object libraries end up whole inside hush_game, so the static registrations
+# of their components are never dropped by the linker.
+function(hush_add_module name)
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(hush_${name} OBJECT ${srcs})
+  target_include_directories(hush_${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(hush_${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  hush_apply_options(hush_${name})
+  set_property(GLOBAL APPEND PROPERTY HUSH_MODULES hush_${name})
+endfunction()

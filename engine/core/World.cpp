@@ -1,0 +1,463 @@
+#include "engine/core/World.h"
+
+#include <algorithm>
+
+#include "engine/core/Component.h"
+#include "engine/core/Log.h"
+
+namespace hush {
+namespace {
+World* gCurrent = nullptr;
+World::CloneFn gClone;
+World::RemapFn gRemap;
+}  // namespace
+
+World::World() : sequences_(*this) { gCurrent = this; }
+
+World::~World() {
+  sequences_.stopAll();
+  // Components may reach systems while they are torn down; destroy objects first.
+  for (SceneObject* r : std::vector(roots_)) {
+    if (r) freeObject(*r);
+  }
+  objects_.clear();
+  systems_.clear();
+  if (gCurrent == this) gCurrent = nullptr;
+}
+
+World* World::current() { return gCurrent; }
+void World::makeCurrent() { gCurrent = this; }
+
+void World::setCloneSupport(CloneFn clone, RemapFn remap) {
+  gClone = std::move(clone);
+  gRemap = std::move(remap);
+}
+
+// --- objects -----------------------------------------------------------------
+
+SceneObject& World::createObject(std::string name, SceneObject* parent) {
+  objects_.push_back(std::make_unique<SceneObject>(*this, std::move(name)));
+  SceneObject& o = *objects_.back();
+  if (parent && parent->world_ == this) {
+    o.parent_ = parent;
+    parent->children_.push_back(&o);
+  } else {
+    roots_.push_back(&o);
+  }
+  if (building()) {
+    built_.push_back(&o);
+  } else {
+    enterScene(o);
+  }
+  return o;
+}
+
+void World::enterScene(SceneObject& o) {
+  o.inScene_ = true;
+  const bool parentActive = !o.parent_ || o.parent_->activeInScene_;
+  if (o.activeSelf_ && parentActive && !o.activeInScene_) activateTree(o);
+}
+
+void World::beginBuild() { ++buildDepth_; }
+
+void World::endBuild() {
+  if (buildDepth_ == 0) return;
+  if (--buildDepth_ > 0) return;
+  auto built = std::move(built_);
+  built_.clear();
+  for (SceneObject* o : built) o->inScene_ = true;
+  // Activate the topmost built objects; activation walks their subtrees.
+  for (SceneObject* o : built) {
+    if (o->destroyRequested_) continue;
+    const bool parentActive = !o->parent_ || o->parent_->activeInScene_;
+    if (o->activeSelf_ && parentActive && !o->activeInScene_) activateTree(*o);
+  }
+}
+
+void World::activateTree(SceneObject& o) {
+  if (!o.inScene_ || o.destroyRequested_) return;
+  o.activeInScene_ = true;
+  // Steps may add components, move or deactivate this object: walk copies.
+  std::vector<Component*> comps;
+  comps.reserve(o.components_.size());
+  for (auto& c : o.components_) comps.push_back(c.get());
+  for (Component* c : comps) {
+    if (!o.activeInScene_) return;
+    if (c->destroyRequested_) continue;
+    if (!c->created_) createComponent(*c);
+    if (o.activeInScene_ && c->enabled_ && !c->live_ && !c->destroyRequested_) enableComponent(*c);
+  }
+  for (SceneObject* child : std::vector(o.children_)) {
+    if (!o.activeInScene_) return;
+    if (child->parent_ == &o && child->activeSelf_ && !child->activeInScene_) activateTree(*child);
+  }
+}
+
+void World::deactivateTree(SceneObject& o) {
+  if (!o.activeInScene_) return;
+  o.activeInScene_ = false;
+  for (SceneObject* child : std::vector(o.children_)) deactivateTree(*child);
+  for (auto& c : o.components_)
+    if (c->live_) disableComponent(*c);
+  sequences_.stopAllOf(o);
+}
+
+void World::createComponent(Component& c) {
+  c.created_ = true;
+  c.onCreate();
+}
+
+void World::enableComponent(Component& c) {
+  c.live_ = true;
+  if (!c.inFrameList_) {
+    c.inFrameList_ = true;
+    frameList_.push_back(&c);
+  }
+  c.onEnable();
+}
+
+void World::disableComponent(Component& c) {
+  c.live_ = false;
+  c.onDisable();
+}
+
+void World::objectActiveChanged(SceneObject& o) {
+  if (!o.inScene_) return;
+  const bool parentActive = !o.parent_ || o.parent_->activeInScene_;
+  const bool shouldBe = o.activeSelf_ && parentActive;
+  if (shouldBe && !o.activeInScene_)
+    activateTree(o);
+  else if (!shouldBe && o.activeInScene_)
+    deactivateTree(o);
+}
+
+void World::componentAttached(Component& c) {
+  SceneObject& o = c.object();
+  if (!o.inScene_ || !o.activeInScene_) return;
+  createComponent(c);
+  if (o.activeInScene_ && c.enabled_ && !c.live_ && !c.destroyRequested_) enableComponent(c);
+}
+
+void World::componentEnabledChanged(Component& c) {
+  SceneObject& o = c.object();
+  if (!o.inScene_ || !c.created_ || c.destroyRequested_) return;
+  if (c.enabled_ && o.activeInScene_ && !c.live_)
+    enableComponent(c);
+  else if (!c.enabled_ && c.live_)
+    disableComponent(c);
+}
+
+void World::parentChanged(SceneObject& o, SceneObject* oldParent) {
+  if (!oldParent && o.parent_) {
+    roots_.erase(std::find(roots_.begin(), roots_.end(), &o));
+  } else if (oldParent && !o.parent_) {
+    roots_.push_back(&o);
+  }
+  if (o.parent_) o.persistent_ = false;
+  objectActiveChanged(o);
+}
+
+void World::markPersistent(SceneObject& o) {
+  if (o.parent_) o.setParent(nullptr, true);
+  o.persistent_ = true;
+}
+
+SceneObject* World::find(std::string_view path) const {
+  while (!path.empty() && path.front() == '/') path.remove_prefix(1);
+  const auto slash = path.find('/');
+  const std::string_view root = path.substr(0, slash);
+  for (SceneObject* r : roots_) {
+    if (r->name_ != root || r->destroyRequested_) continue;
+    if (slash == std::string_view::npos) return r;
+    if (SceneObject* f = r->findChild(path.substr(slash + 1))) return f;
+  }
+  return nullptr;
+}
+
+void World::forEachObject(const std::function<void(SceneObject&)>& fn, bool includeInactive) const {
+  std::function<void(SceneObject&)> walk = [&](SceneObject& o) {
+    if (!includeInactive && !o.activeInScene_) return;
+    fn(o);
+    for (SceneObject* c : o.children_) walk(*c);
+  };
+  for (SceneObject* r : roots_) walk(*r);
+}
+
+SceneObject* World::findWithTag(std::string_view tag) const {
+  SceneObject* found = nullptr;
+  std::function<bool(SceneObject&)> walk = [&](SceneObject& o) {
+    if (!o.activeInScene_) return false;
+    if (o.tag_ == tag && !o.destroyRequested_) {
+      found = &o;
+      return true;
+    }
+    for (SceneObject* c : o.children_)
+      if (walk(*c)) return true;
+    return false;
+  };
+  for (SceneObject* r : roots_)
+    if (walk(*r)) break;
+  return found;
+}
+
+std::vector<SceneObject*> World::findAllWithTag(std::string_view tag) const {
+  std::vector<SceneObject*> out;
+  forEachObject(
+      [&](SceneObject& o) {
+        if (o.tag_ == tag && !o.destroyRequested_) out.push_back(&o);
+      },
+      false);
+  return out;
+}
+
+SceneObject& World::cloneTree(const SceneObject& src, SceneObject* parent,
+                              std::unordered_map<const Object*, Object*>& map) {
+  SceneObject& o = createObject(src.name_, parent);
+  map[&src] = &o;
+  o.tag_ = src.tag_;
+  o.layer_ = src.layer_;
+  o.activeSelf_ = src.activeSelf_;
+  o.transform_.setLocalPosition(src.transform_.localPosition());
+  o.transform_.setLocalRotation(src.transform_.localRotation());
+  o.transform_.setLocalScale(src.transform_.localScale());
+  for (const auto& c : src.components_) {
+    if (c->destroyRequested_) continue;
+    std::unique_ptr<Component> copy = gClone ? gClone(*c) : nullptr;
+    if (!copy) {
+      log::error("Cannot copy a component of object '" + src.name_ + "': its type is not registered.");
+      continue;
+    }
+    map[c.get()] = copy.get();
+    o.attach(std::move(copy));
+  }
+  for (SceneObject* child : src.children_)
+    if (!child->destroyRequested_) cloneTree(*child, &o, map);
+  return o;
+}
+
+SceneObject& World::instantiate(const SceneObject& original, SceneObject* parent) {
+  beginBuild();
+  std::unordered_map<const Object*, Object*> map;
+  SceneObject& copy = cloneTree(original, parent, map);
+  if (!parent) {
+    // A root copy keeps the original's world placement.
+    copy.transform_.setPosition(original.transform_.position());
+    copy.transform_.setRotation(original.transform_.rotation());
+  }
+  if (gRemap) {
+    for (auto& [from, to] : map)
+      if (auto* c = dynamic_cast<Component*>(to)) gRemap(*c, map);
+  }
+  endBuild();
+  return copy;
+}
+
+void World::destroy(SceneObject& o, float delay) {
+  if (delay > 0.0f) {
+    delayedDestroy_.emplace_back(time_.time + delay, Ref<SceneObject>(&o));
+    return;
+  }
+  if (o.destroyRequested_) return;
+  if (!o.inScene_) {  // still being built: nothing has run yet
+    o.destroyRequested_ = true;
+    pendingDestroy_.emplace_back(&o);
+    return;
+  }
+  o.destroyRequested_ = true;
+  pendingDestroy_.emplace_back(&o);
+}
+
+void World::destroy(Component& c) {
+  if (c.destroyRequested_) return;
+  c.destroyRequested_ = true;
+  pendingComponentDestroy_.emplace_back(&c);
+}
+
+void World::destroyComponentNow(Component& c) {
+  if (c.live_) disableComponent(c);
+  sequences_.stopAllOf(c);
+  if (c.created_) c.onDestroy();
+  SceneObject& o = c.object();
+  auto it = std::find_if(o.components_.begin(), o.components_.end(), [&](const auto& p) { return p.get() == &c; });
+  if (it == o.components_.end()) return;
+  std::unique_ptr<Component> keep = std::move(*it);
+  o.components_.erase(it);
+  frameList_.erase(std::remove(frameList_.begin(), frameList_.end(), keep.get()), frameList_.end());
+}
+
+void World::destroyNow(SceneObject& o) {
+  o.destroyRequested_ = true;
+  deactivateTree(o);
+  std::function<void(SceneObject&)> notify = [&](SceneObject& n) {
+    n.destroyRequested_ = true;
+    for (SceneObject* c : n.children_) notify(*c);
+    for (auto& c : n.components_) {
+      sequences_.stopAllOf(*c);
+      if (c->created_) c->onDestroy();
+    }
+  };
+  notify(o);
+  freeObject(o);
+}
+
+void World::freeObject(SceneObject& o) {
+  // Remove the subtree from the frame list and the hierarchy, then free it.
+  std::vector<SceneObject*> doomed;
+  std::function<void(SceneObject&)> collect = [&](SceneObject& n) {
+    doomed.push_back(&n);
+    for (SceneObject* c : n.children_) collect(*c);
+  };
+  collect(o);
+  for (SceneObject* n : doomed)
+    for (auto& c : n->components_) c->live_ = false;
+  frameList_.erase(std::remove_if(frameList_.begin(), frameList_.end(),
+                                  [](Component* c) { return !c->live_ && c->object().destroyRequested_; }),
+                   frameList_.end());
+  for (SceneObject* n : doomed) {
+    auto& fl = frameList_;
+    for (auto& c : n->components_) fl.erase(std::remove(fl.begin(), fl.end(), c.get()), fl.end());
+  }
+  if (o.parent_) {
+    o.detachFromParent();
+  } else {
+    auto it = std::find(roots_.begin(), roots_.end(), &o);
+    if (it != roots_.end()) roots_.erase(it);
+  }
+  built_.erase(std::remove_if(built_.begin(), built_.end(),
+                              [&](SceneObject* b) { return std::find(doomed.begin(), doomed.end(), b) != doomed.end(); }),
+               built_.end());
+  // Free children before parents so no pointer outlives its target.
+  std::vector<std::unique_ptr<SceneObject>> freed;
+  for (auto it = doomed.rbegin(); it != doomed.rend(); ++it) {
+    auto pos = std::find_if(objects_.begin(), objects_.end(), [&](const auto& p) { return p.get() == *it; });
+    if (pos != objects_.end()) {
+      (*it)->children_.clear();
+      freed.push_back(std::move(*pos));
+      *pos = std::move(objects_.back());
+      objects_.pop_back();
+    }
+  }
+  for (auto& f : freed) f->components_.clear();
+  freed.clear();
+}
+
+void World::unloadScene() {
+  for (SceneObject* r : std::vector(roots_))
+    if (!r->persistent_) destroyNow(*r);
+}
+
+void World::processDestruction() {
+  for (auto it = delayedDestroy_.begin(); it != delayedDestroy_.end();) {
+    if (!it->second) {
+      it = delayedDestroy_.erase(it);
+    } else if (time_.time + 1e-9 >= it->first) {
+      SceneObject* o = it->second.get();
+      it = delayedDestroy_.erase(it);
+      destroy(*o);
+    } else {
+      ++it;
+    }
+  }
+  while (!pendingComponentDestroy_.empty()) {
+    auto list = std::move(pendingComponentDestroy_);
+    pendingComponentDestroy_.clear();
+    for (auto& r : list)
+      if (Component* c = r.get()) destroyComponentNow(*c);
+  }
+  while (!pendingDestroy_.empty()) {
+    auto list = std::move(pendingDestroy_);
+    pendingDestroy_.clear();
+    for (auto& r : list)
+      if (SceneObject* o = r.get()) destroyNow(*o);
+  }
+}
+
+// --- frame -------------------------------------------------------------------
+
+void World::addSystem(std::type_index type, std::unique_ptr<WorldSystem> system) {
+  removeSystem(type);
+  systemsByType_[type] = system.get();
+  systems_.emplace_back(type, std::move(system));
+  std::stable_sort(systems_.begin(), systems_.end(),
+                   [](const auto& a, const auto& b) { return a.second->order() < b.second->order(); });
+}
+
+void World::removeSystem(std::type_index type) {
+  systemsByType_.erase(type);
+  systems_.erase(std::remove_if(systems_.begin(), systems_.end(), [&](const auto& p) { return p.first == type; }),
+                 systems_.end());
+}
+
+void World::runStage(FrameStage stage) {
+  for (std::size_t i = 0; i < systems_.size(); ++i)
+    if (systems_[i].second->runsIn(stage)) systems_[i].second->run(stage, *this);
+}
+
+void World::compactFrameList() {
+  frameList_.erase(std::remove_if(frameList_.begin(), frameList_.end(),
+                                  [](Component* c) {
+                                    if (c->live_) return false;
+                                    c->inFrameList_ = false;
+                                    return true;
+                                  }),
+                   frameList_.end());
+}
+
+void World::runFixedSteps() {
+  int steps = 0;
+  while (time_.fixedTime + time_.fixedDeltaTime <= time_.time + 1e-9 && steps < 16) {
+    time_.fixedTime += time_.fixedDeltaTime;
+    time_.inFixedStep = true;
+    const std::size_t n = frameList_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+      Component* c = frameList_[i];
+      if (c->live_ && c->started_) c->onFixedStep();
+    }
+    runStage(FrameStage::FixedStep);
+    time_.inFixedStep = false;
+    ++steps;
+  }
+  if (steps == 16) time_.fixedTime = time_.time;  // never try to catch up a long stall
+}
+
+void World::runFirstFrameSteps() {
+  const std::size_t n = frameList_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    Component* c = frameList_[i];
+    if (c->live_ && !c->started_) {
+      c->started_ = true;
+      c->onFirstFrame();
+    }
+  }
+}
+
+void World::runFrameSteps() {
+  const std::size_t n = frameList_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    Component* c = frameList_[i];
+    if (c->live_ && c->started_) c->onFrame();
+  }
+}
+
+void World::step(float dt) {
+  if (dt < 0) dt = 0;
+  if (dt > maxDeltaTime_) dt = maxDeltaTime_;
+  time_.frame += 1;
+  time_.deltaTime = dt;
+  time_.time += dt;
+  makeCurrent();
+
+  runStage(FrameStage::Input);
+  runFixedSteps();
+  runFirstFrameSteps();
+  runFrameSteps();
+  sequences_.resumeReady();
+  runStage(FrameStage::Tweens);
+  runStage(FrameStage::Animation);
+  processDestruction();
+  compactFrameList();
+  runStage(FrameStage::Audio);
+  runStage(FrameStage::Render);
+}
+
+}  // namespace hush

@@ -1,0 +1,44 @@
+#pragma once
+// A designer-configured list of actions: each an operation of a component
+// (or of a scene object) with an optional fixed argument, run in order.
+// In level data:
+//   [{"target": "/UI/Menu", "call": "UIController.OpenMenuPanel"},
+//    {"target": "/Door", "call": "SceneObject.SetActive", "arg": false}]
+
+#include <string>
+#include <vector>
+
+#include "engine/reflect/TypeRegistry.h"
+
+namespace hush::reflect {
+
+struct EventCall {
+  Ref<Object> target;
+  const OperationInfo* operation = nullptr;
+  Value argument;
+  std::string label;  // "path: Type.Operation", for messages
+};
+
+class EventList {
+ public:
+  void invoke() const;
+  bool empty() const { return calls.empty(); }
+  void add(EventCall call) { calls.push_back(std::move(call)); }
+
+  std::vector<EventCall> calls;
+};
+
+// Reads one {"target", "call", "arg"} entry.
+EventCall readEventCall(const Json& j, ReadContext& ctx);
+// Reads an argument of the given kind; throws LoadError.
+Value readArgument(ArgKind kind, const Json& j, ReadContext& ctx);
+
+template <>
+struct Codec<EventList> {
+  static constexpr bool supported = true;
+  static std::string kind() { return "event list"; }
+  static void read(EventList& v, const Json& j, ReadContext& ctx);
+  static void remap(EventList& v, const RemapMap& m);
+};
+
+}  // namespace hush::reflect

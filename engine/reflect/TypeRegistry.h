@@ -1,0 +1,193 @@
+#pragma once
+// The registry of component types: each type's name as level data spells it,
+// its designer-set fields and its bindable operations. Level loading, event
+// lists, button bindings and cut-scene signals all go through it.
+//
+//   HUSH_REGISTER_TYPES(registerDoorTypes) {
+//     registry.component<Door, Interactable>("Door")
+//         .field("isOpen", &Door::isOpen)
+//         .op("SetLocked", &Door::SetLocked);
+//   }
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/reflect/Codec.h"
+#include "engine/reflect/Value.h"
+
+namespace hush::reflect {
+
+struct OperationInfo {
+  std::string name;
+  ArgKind arg = ArgKind::None;
+  // target is the component (or, for the SceneObject type, the object).
+  std::function<void(Object& target, const Value& arg)> invoke;
+};
+
+class TypeRegistry;
+
+struct TypeInfo {
+  std::string name;
+  std::type_index type = std::type_index(typeid(void));
+  std::optional<std::type_index> baseType;
+  std::function<std::unique_ptr<Component>()> create;  // empty for abstract types
+  std::vector<FieldInfo> fields;
+  std::vector<OperationInfo> operations;
+  TypeRegistry* registry = nullptr;
+
+  const TypeInfo* base() const;
+  const FieldInfo* findField(std::string_view name) const;
+  const OperationInfo* findOperation(std::string_view name) const;
+  bool derivesFrom(const TypeInfo& other) const;
+  // Own fields after the base's.
+  std::vector<const FieldInfo*> allFields() const;
+};
+
+template <class A>
+constexpr ArgKind argKindOf() {
+  using D = std::remove_cvref_t<A>;
+  if constexpr (std::is_same_v<D, bool>) return ArgKind::Bool;
+  else if constexpr (std::is_same_v<D, int>) return ArgKind::Int;
+  else if constexpr (std::is_same_v<D, float>) return ArgKind::Float;
+  else if constexpr (std::is_same_v<D, std::string>) return ArgKind::String;
+  else if constexpr (std::is_same_v<D, SceneObject*> || std::is_same_v<D, Ref<SceneObject>>) return ArgKind::Object;
+  else static_assert(sizeof(A) == 0, "unsupported operation argument type");
+}
+
+template <class A>
+std::remove_cvref_t<A> argFromValue(const Value& v) {
+  using D = std::remove_cvref_t<A>;
+  if constexpr (std::is_same_v<D, bool>) {
+    return std::holds_alternative<bool>(v) ? std::get<bool>(v) : false;
+  } else if constexpr (std::is_same_v<D, int>) {
+    if (auto* f = std::get_if<float>(&v)) return static_cast<int>(*f);
+    return std::holds_alternative<int>(v) ? std::get<int>(v) : 0;
+  } else if constexpr (std::is_same_v<D, float>) {
+    if (auto* i = std::get_if<int>(&v)) return static_cast<float>(*i);
+    return std::holds_alternative<float>(v) ? std::get<float>(v) : 0.0f;
+  } else if constexpr (std::is_same_v<D, std::string>) {
+    return std::holds_alternative<std::string>(v) ? std::get<std::string>(v) : std::string();
+  } else if constexpr (std::is_same_v<D, SceneObject*>) {
+    return std::holds_alternative<Ref<SceneObject>>(v) ? std::get<Ref<SceneObject>>(v).get() : nullptr;
+  } else {
+    return std::holds_alternative<Ref<SceneObject>>(v) ? std::get<Ref<SceneObject>>(v) : Ref<SceneObject>();
+  }
+}
+
+template <class T>
+class TypeBuilder {
+ public:
+  explicit TypeBuilder(TypeInfo& info) : info_(info) {}
+
+  template <class M, class Owner>
+  TypeBuilder& field(std::string name, M Owner::*member) {
+    static_assert(std::is_base_of_v<Owner, T>, "field of another type");
+    info_.fields.push_back(makeField<Owner, M>(std::move(name), member, true));
+    return *this;
+  }
+  template <class M, class Owner>
+  TypeBuilder& field(std::string name, M Owner::*member, float min, float max) {
+    field(std::move(name), member);
+    info_.fields.back().hasRange = true;
+    info_.fields.back().min = min;
+    info_.fields.back().max = max;
+    return *this;
+  }
+
+  // A member function with no argument or one supported argument.
+  template <class R, class Owner>
+  TypeBuilder& op(std::string name, R (Owner::*fn)()) {
+    return add(std::move(name), ArgKind::None,
+               [fn](Object& o, const Value&) { (self(o).*fn)(); });
+  }
+  template <class R, class Owner, class A>
+  TypeBuilder& op(std::string name, R (Owner::*fn)(A)) {
+    return add(std::move(name), argKindOf<A>(),
+               [fn](Object& o, const Value& v) { (self(o).*fn)(argFromValue<A>(v)); });
+  }
+  // Any callable taking (T&) ...
+  template <class F>
+  TypeBuilder& call(std::string name, F fn) {
+    return add(std::move(name), ArgKind::None, [fn](Object& o, const Value&) { fn(self(o)); });
+  }
+  // ... or (T&, A).
+  template <class A, class F>
+  TypeBuilder& call(std::string name, F fn) {
+    return add(std::move(name), argKindOf<A>(),
+               [fn](Object& o, const Value& v) { fn(self(o), argFromValue<A>(v)); });
+  }
+
+ private:
+  static T& self(Object& o) {
+    if constexpr (std::is_base_of_v<Component, T>)
+      return static_cast<T&>(static_cast<Component&>(o));
+    else
+      return static_cast<T&>(o);
+  }
+  TypeBuilder& add(std::string name, ArgKind kind, std::function<void(Object&, const Value&)> fn) {
+    info_.operations.push_back({std::move(name), kind, std::move(fn)});
+    return *this;
+  }
+  TypeInfo& info_;
+};
+
+class TypeRegistry {
+ public:
+  using Registration = void (*)(TypeRegistry&);
+
+  // The program's registry; runs every pending registration on first use.
+  static TypeRegistry& global();
+  // Queued by HUSH_REGISTER_TYPES at static initialisation.
+  static bool addRegistration(Registration fn);
+
+  template <class T, class Base = Component>
+  TypeBuilder<T> component(std::string name) {
+    static_assert(std::is_base_of_v<Component, T>);
+    static_assert(std::is_base_of_v<Base, T>);
+    TypeInfo& info = declare(std::type_index(typeid(T)), std::move(name));
+    if constexpr (!std::is_same_v<Base, Component>) info.baseType = std::type_index(typeid(Base));
+    if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>)
+      info.create = [] { return std::make_unique<T>(); };
+    return TypeBuilder<T>(info);
+  }
+
+  // Operations on scene objects themselves (type name "SceneObject").
+  TypeBuilder<SceneObject> sceneObject() { return TypeBuilder<SceneObject>(*objectType_); }
+  const TypeInfo& objectType() const { return *objectType_; }
+
+  const TypeInfo* find(std::string_view name) const;
+  const TypeInfo* find(std::type_index type) const;
+  const TypeInfo* typeOf(const Component& c) const { return find(std::type_index(typeid(c))); }
+  std::vector<const TypeInfo*> all() const;
+
+  // A fresh component of the same type with the designer-set fields and the
+  // enabled flag copied; null for unregistered types.
+  std::unique_ptr<Component> clone(const Component& c) const;
+  void remap(Component& c, const RemapMap& map) const;
+
+ private:
+  TypeRegistry();
+  TypeInfo& declare(std::type_index type, std::string name);
+  void runPending();
+
+  std::deque<TypeInfo> types_;
+  std::unordered_map<std::string, TypeInfo*> byName_;
+  std::unordered_map<std::type_index, TypeInfo*> byType_;
+  TypeInfo* objectType_ = nullptr;
+};
+
+}  // namespace hush::reflect
+
+#define HUSH_REGISTER_TYPES(fn)                                                           \
+  static void fn(::hush::reflect::TypeRegistry& registry);                                \
+  [[maybe_unused]] static const bool hushRegistered_##fn =                                \
+      ::hush::reflect::TypeRegistry::addRegistration(&fn);                                \
+  static void fn([[maybe_unused]] ::hush::reflect::TypeRegistry& registry)
