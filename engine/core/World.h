@@ -91,6 +91,10 @@ class World {
 
   SequenceScheduler& sequences() { return sequences_; }
 
+  // Set by the window or a script; the main loop ends after this frame.
+  void requestQuit() { quitRequested_ = true; }
+  bool quitRequested() const { return quitRequested_; }
+
   // --- systems ---------------------------------------------------------------
   template <class T, class... Args>
   T& addSystem(Args&&... args) {
@@ -159,6 +163,7 @@ class World {
   std::vector<std::pair<std::type_index, std::unique_ptr<WorldSystem>>> systems_;
   std::unordered_map<std::type_index, WorldSystem*> systemsByType_;
   bool inFrameStep_ = false;
+  bool quitRequested_ = false;
 };
 
 }  // namespace hush

@@ -1,0 +1,38 @@
+#pragma once
+// How the program was asked to run, from the command line. Engine modules
+// read it when they install their systems into a world.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace hush {
+
+enum class RunMode {
+  Windowed,    // a real window, real time, frame rate capped at 60
+  Headless,    // no window, no sound device, fixed frame time
+  Screenshot,  // offscreen GL context, fixed frame time, last frame to PNG
+  Benchmark,   // renders as fast as it can and reports frames per second
+};
+
+struct EngineConfig {
+  RunMode mode = RunMode::Windowed;
+  std::string levelPath;            // folder of the level to play
+  int frames = -1;                  // frames to run; -1 runs until quit
+  float fixedFrameTime = 1.0f / 60.0f;  // used by every mode but Windowed
+  std::optional<std::uint64_t> seed;
+  std::string screenshotPath;
+  std::string inputScriptPath;      // input events to play into the run
+  std::string recordPath;           // record the player's input to this file
+  std::string audioOutPath;         // render what the player hears to a WAV file
+  bool touch = false;               // play the phone's touch path on desktop
+  int width = 1280;
+  int height = 720;
+  bool fullscreen = false;
+
+  bool fixedTimeStep() const { return mode != RunMode::Windowed; }
+  bool wantsGraphics() const { return mode != RunMode::Headless; }
+  bool wantsSoundDevice() const { return mode == RunMode::Windowed; }
+};
+
+}  // namespace hush

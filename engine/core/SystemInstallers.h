@@ -1,0 +1,28 @@
+#pragma once
+// Each engine module installs its systems into a new world through an
+// installer registered at static initialisation, so the program's main loop
+// needs no list of modules:
+//
+//   HUSH_INSTALL_SYSTEMS(installPhysics, 100) {
+//     world.addSystem<PhysicsSystem>();
+//   }
+//
+// Installers run in increasing order.
+
+#include "engine/core/EngineConfig.h"
+
+namespace hush {
+
+class World;
+
+using SystemInstaller = void (*)(World& world, const EngineConfig& config);
+
+bool addSystemInstaller(SystemInstaller fn, int order);
+void installSystems(World& world, const EngineConfig& config);
+
+}  // namespace hush
+
+#define HUSH_INSTALL_SYSTEMS(fn, order)                                                       \
+  static void fn(::hush::World& world, const ::hush::EngineConfig& config);                   \
+  [[maybe_unused]] static const bool hushInstaller_##fn = ::hush::addSystemInstaller(&fn, order); \
+  static void fn([[maybe_unused]] ::hush::World& world, [[maybe_unused]] const ::hush::EngineConfig& config)

@@ -1,0 +1,40 @@
+#pragma once
+// Loaders for the asset types that level data names by path (clips,
+// textures, meshes, fonts, timelines). Each module registers the loaders of
+// its own asset types:
+//
+//   HUSH_REGISTER_ASSET_LOADER(AudioClip, loadClip)   // std::shared_ptr<AudioClip> loadClip(const fs::path&)
+//
+// A loader throws std::runtime_error with a short reason when the file cannot
+// be used; the level loader reports it with the file and field.
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <typeindex>
+
+namespace hush {
+
+class AssetLoaders {
+ public:
+  using Loader = std::function<std::shared_ptr<void>(const std::filesystem::path& file)>;
+
+  template <class T>
+  static bool add(std::shared_ptr<T> (*fn)(const std::filesystem::path&)) {
+    add(std::type_index(typeid(T)), [fn](const std::filesystem::path& p) { return std::shared_ptr<void>(fn(p)); });
+    return true;
+  }
+  static void add(std::type_index type, Loader loader);
+  static const Loader* find(std::type_index type);
+
+  template <class T>
+  static std::shared_ptr<T> load(const std::filesystem::path& file) {
+    const Loader* l = find(std::type_index(typeid(T)));
+    return l ? std::static_pointer_cast<T>((*l)(file)) : nullptr;
+  }
+};
+
+}  // namespace hush
+
+#define HUSH_REGISTER_ASSET_LOADER(Type, fn) \
+  [[maybe_unused]] static const bool hushAssetLoader_##fn = ::hush::AssetLoaders::add<Type>(&fn);
