@@ -36,5 +36,8 @@ class AssetLoaders {
 
 }  // namespace hush
 
-#define HUSH_REGISTER_ASSET_LOADER(Type, fn) \
-  [[maybe_unused]] static const bool hushAssetLoader_##fn = ::hush::AssetLoaders::add<Type>(&fn);
+#define HUSH_ASSET_CONCAT_(a, b) a##b
+#define HUSH_ASSET_CONCAT(a, b) HUSH_ASSET_CONCAT_(a, b)
+#define HUSH_REGISTER_ASSET_LOADER(Type, fn)                                       \
+  [[maybe_unused]] static const bool HUSH_ASSET_CONCAT(hushAssetLoader_, __LINE__) = \
+      ::hush::AssetLoaders::add<Type>(&fn);

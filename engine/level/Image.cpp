@@ -1,0 +1,50 @@
+#include "engine/level/Image.h"
+
+#include <atomic>
+#include <cstring>
+#include <stdexcept>
+
+#include <stb/stb_image.h>
+#include <stb/stb_image_write.h>
+
+#include "engine/core/Log.h"
+#include "engine/level/AssetLoaders.h"
+
+namespace hush {
+
+std::uint64_t Image::nextId() {
+  static std::atomic<std::uint64_t> next{1};
+  return next++;
+}
+
+Image::Image(int width, int height) : id_(nextId()) { resize(width, height); }
+
+void Image::resize(int width, int height) {
+  width_ = width;
+  height_ = height;
+  pixels_.assign(static_cast<std::size_t>(width) * height * 4, 0);
+  markChanged();
+}
+
+std::shared_ptr<Image> Image::loadFile(const std::filesystem::path& file) {
+  int w = 0, h = 0, n = 0;
+  stbi_uc* data = stbi_load(file.string().c_str(), &w, &h, &n, 4);
+  if (!data) throw std::runtime_error(std::string("not a readable image (") + stbi_failure_reason() + ")");
+  auto img = std::make_shared<Image>(w, h);
+  std::memcpy(img->pixels().data(), data, static_cast<std::size_t>(w) * h * 4);
+  stbi_image_free(data);
+  return img;
+}
+
+bool Image::savePng(const std::filesystem::path& file) const {
+  if (width_ <= 0 || height_ <= 0) return false;
+  if (!stbi_write_png(file.string().c_str(), width_, height_, 4, pixels_.data(), width_ * 4)) {
+    log::error("Could not write the image '" + file.string() + "'.");
+    return false;
+  }
+  return true;
+}
+
+HUSH_REGISTER_ASSET_LOADER(Image, Image::loadFile)
+
+}  // namespace hush

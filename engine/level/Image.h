@@ -1,0 +1,50 @@
+#pragma once
+// CPU-side RGBA8 image: textures for materials and sprites, glyph atlases,
+// screenshots. The renderer uploads it and re-uploads when version changes.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/reflect/Codec.h"
+
+namespace hush {
+
+class Image {
+ public:
+  Image() : id_(nextId()) {}
+  Image(int width, int height);
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  std::vector<std::uint8_t>& pixels() { return pixels_; }  // row 0 is the top row
+  const std::vector<std::uint8_t>& pixels() const { return pixels_; }
+  void resize(int width, int height);
+  void markChanged() { ++version_; }
+
+  // Unique for the program's run; version changes with the pixels.
+  std::uint64_t id() const { return id_; }
+  std::uint64_t version() const { return version_; }
+
+  std::uint8_t* at(int x, int y) { return &pixels_[(static_cast<std::size_t>(y) * width_ + x) * 4]; }
+  const std::uint8_t* at(int x, int y) const { return &pixels_[(static_cast<std::size_t>(y) * width_ + x) * 4]; }
+
+  // PNG, JPEG, ... through stb_image. Throws std::runtime_error on failure.
+  static std::shared_ptr<Image> loadFile(const std::filesystem::path& file);
+  // Writes a PNG; returns false and logs on failure.
+  bool savePng(const std::filesystem::path& file) const;
+
+ private:
+  static std::uint64_t nextId();
+  int width_ = 0;
+  int height_ = 0;
+  std::vector<std::uint8_t> pixels_;
+  std::uint64_t id_;
+  std::uint64_t version_ = 1;
+};
+
+}  // namespace hush
+
+HUSH_REFLECT_ASSET(hush::Image)
