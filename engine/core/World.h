@@ -91,6 +91,16 @@ class World {
 
   SequenceScheduler& sequences() { return sequences_; }
 
+  // Size of the screen (or offscreen target) in pixels; the window keeps it
+  // current, headless runs keep the configured size.
+  struct Screen {
+    int width = 1280;
+    int height = 720;
+    float dpi = 96.0f;
+  };
+  const Screen& screen() const { return screen_; }
+  void setScreen(const Screen& s) { screen_ = s; }
+
   // Set by the window or a script; the main loop ends after this frame.
   void requestQuit() { quitRequested_ = true; }
   bool quitRequested() const { return quitRequested_; }
@@ -164,6 +174,7 @@ class World {
   std::unordered_map<std::type_index, WorldSystem*> systemsByType_;
   bool inFrameStep_ = false;
   bool quitRequested_ = false;
+  Screen screen_;
 };
 
 }  // namespace hush

@@ -1,0 +1,42 @@
+#pragma once
+// CPU-side triangle mesh: what the renderer draws, what static colliders and
+// the navigation mesh bake are made of. Loaded from glTF files or generated
+// from primitive shapes.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/math/Math.h"
+#include "engine/reflect/Codec.h"
+
+namespace hush {
+
+struct MeshBounds {
+  Vec3 min{0, 0, 0};
+  Vec3 max{0, 0, 0};
+};
+
+class Mesh {
+ public:
+  std::string name;
+  std::vector<Vec3> positions;
+  std::vector<Vec3> normals;  // empty or one per position
+  std::vector<Vec2> uvs;      // empty or one per position
+  std::vector<std::uint32_t> indices;  // triangles, counter-clockwise seen from outside
+
+  MeshBounds bounds() const;
+  std::size_t triangleCount() const { return indices.size() / 3; }
+  // Unique for the program's run, for GPU caches.
+  std::uint64_t id() const { return id_; }
+
+  Mesh();
+
+ private:
+  std::uint64_t id_;
+};
+
+}  // namespace hush
+
+HUSH_REFLECT_ASSET(hush::Mesh)
