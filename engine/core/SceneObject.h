@@ -102,7 +102,7 @@ class SceneObject : public Object {
     return nullptr;
   }
 
-  // Survives the loading of another level (only root objects can).
+  // Survives the loading of another level.
   bool persistent() const { return persistent_; }
   bool destroyed() const { return destroyRequested_; }
 

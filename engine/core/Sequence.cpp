@@ -130,7 +130,7 @@ bool SequenceScheduler::ready(const detail::SequenceState& s) const {
   switch (s.wait) {
     case detail::WaitKind::None: return true;
     case detail::WaitKind::Frame: return true;
-    case detail::WaitKind::Seconds: return t.time + 1e-9 >= s.resumeAt;
+    case detail::WaitKind::Seconds: return t.time + 1e-6 >= s.resumeAt;
     case detail::WaitKind::Until: return !s.condition || s.condition();
     case detail::WaitKind::Sequence: {
       auto other = s.awaited.lock();

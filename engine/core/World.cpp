@@ -153,14 +153,10 @@ void World::parentChanged(SceneObject& o, SceneObject* oldParent) {
   } else if (oldParent && !o.parent_) {
     roots_.push_back(&o);
   }
-  if (o.parent_) o.persistent_ = false;
   objectActiveChanged(o);
 }
 
-void World::markPersistent(SceneObject& o) {
-  if (o.parent_) o.setParent(nullptr, true);
-  o.persistent_ = true;
-}
+void World::markPersistent(SceneObject& o) { o.persistent_ = true; }
 
 SceneObject* World::find(std::string_view path) const {
   while (!path.empty() && path.front() == '/') path.remove_prefix(1);
@@ -342,15 +338,22 @@ void World::freeObject(SceneObject& o) {
 }
 
 void World::unloadScene() {
+  // A persistent object survives together with the parents that hold it.
+  std::function<bool(const SceneObject&)> keeps = [&](const SceneObject& o) {
+    if (o.persistent_) return true;
+    for (const SceneObject* c : o.children_)
+      if (keeps(*c)) return true;
+    return false;
+  };
   for (SceneObject* r : std::vector(roots_))
-    if (!r->persistent_) destroyNow(*r);
+    if (!keeps(*r)) destroyNow(*r);
 }
 
 void World::processDestruction() {
   for (auto it = delayedDestroy_.begin(); it != delayedDestroy_.end();) {
     if (!it->second) {
       it = delayedDestroy_.erase(it);
-    } else if (time_.time + 1e-9 >= it->first) {
+    } else if (time_.time + 1e-6 >= it->first) {
       SceneObject* o = it->second.get();
       it = delayedDestroy_.erase(it);
       destroy(*o);

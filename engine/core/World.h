@@ -43,9 +43,9 @@ class World {
   // Destruction happens at the end of the frame (or after delay seconds).
   void destroy(SceneObject& object, float delay = 0.0f);
   void destroy(Component& component);
-  // Keeps a root object (moved to the root if needed) through unloadScene.
+  // Keeps the object, with the parents that hold it, through unloadScene.
   void markPersistent(SceneObject& object);
-  // Destroys every object that is not persistent, at once.
+  // Destroys, at once, every root object that holds nothing persistent.
   void unloadScene();
 
   const std::vector<SceneObject*>& roots() const { return roots_; }
