@@ -1,0 +1,1 @@
+// Keeps a module with headers only linkable.
