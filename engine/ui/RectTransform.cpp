@@ -1,0 +1,109 @@
+#include "engine/ui/RectTransform.h"
+
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
+#include "engine/ui/Canvas.h"
+
+namespace hush::ui {
+
+Canvas* RectTransform::canvas() const { return object().getComponentInParent<Canvas>(true); }
+
+RectTransform* RectTransform::parentRect() const {
+  SceneObject* p = object().parent();
+  return p ? p->getComponent<RectTransform>() : nullptr;
+}
+
+Rect RectTransform::parentRectangle() const {
+  SceneObject* p = object().parent();
+  if (!p) return {};
+  if (auto* pr = p->getComponent<RectTransform>()) return pr->rect();
+  if (auto* c = p->getComponent<Canvas>()) {
+    float s = c->scaleFactor();
+    Vec2 size{float(world().screen().width) / s, float(world().screen().height) / s};
+    return {-size * 0.5f, size};
+  }
+  return {};
+}
+
+Vec2 RectTransform::anchorReference(const Rect& parent) const {
+  Vec2 lo = parent.min + anchorMin * parent.size;
+  Vec2 hi = parent.min + anchorMax * parent.size;
+  return lo + (hi - lo) * pivot;
+}
+
+Rect RectTransform::rect() {
+  if (auto* c = object().getComponent<Canvas>(); c && !parentRect()) {
+    float s = c->scaleFactor();
+    Vec2 size{float(world().screen().width) / s, float(world().screen().height) / s};
+    return {-pivot * size, size};
+  }
+  Rect pr = parentRectangle();
+  Vec2 size = (anchorMax - anchorMin) * pr.size + sizeDelta;
+  return {-pivot * size, size};
+}
+
+void RectTransform::refreshLayout() {
+  // Parents first: their size and placement decide ours.
+  std::vector<RectTransform*> chain;
+  for (RectTransform* r = this; r; r = r->parentRect()) chain.push_back(r);
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) (*it)->refreshSelf();
+}
+
+void RectTransform::refreshSelf() {
+  if (auto* c = object().getComponent<Canvas>(); c && !parentRect()) {
+    c->fitToScreen();
+    return;
+  }
+  Vec2 ref = anchorReference(parentRectangle());
+  Vec3 local = transform().localPosition();
+  if (synced_ && local != lastLocal_) {
+    // Code moved the transform itself: the anchored position follows.
+    anchoredPosition = Vec2(local) - ref;
+  }
+  Vec3 wanted{ref + anchoredPosition, local.z};
+  if (wanted != local) transform().setLocalPosition(wanted);
+  lastLocal_ = wanted;
+  lastAnchored_ = anchoredPosition;
+  synced_ = true;
+}
+
+void RectTransform::setAnchoredPosition(const Vec2& p) {
+  refreshLayout();
+  anchoredPosition = p;
+  refreshSelf();
+}
+
+Vec2 RectTransform::getAnchoredPosition() {
+  refreshLayout();
+  return anchoredPosition;
+}
+
+void RectTransform::stretchToParent() {
+  anchorMin = {0, 0};
+  anchorMax = {1, 1};
+  sizeDelta = {0, 0};
+  anchoredPosition = {0, 0};
+  if (synced_) lastLocal_ = transform().localPosition();
+}
+
+std::array<Vec2, 4> RectTransform::worldCorners() {
+  refreshLayout();
+  Rect r = rect();
+  const Mat4& m = transform().localToWorld();
+  const Vec2 local[4] = {r.min, {r.min.x, r.max().y}, r.max(), {r.max().x, r.min.y}};
+  std::array<Vec2, 4> out;
+  for (int i = 0; i < 4; ++i) out[i] = Vec2(m * Vec4(local[i], 0.0f, 1.0f));
+  return out;
+}
+
+Vec2 RectTransform::screenToLocal(const Vec2& p) {
+  refreshLayout();
+  return Vec2(transform().worldToLocal() * Vec4(p, 0.0f, 1.0f));
+}
+
+bool RectTransform::containsScreenPoint(const Vec2& p) {
+  Vec2 local = screenToLocal(p);
+  return rect().contains(local);
+}
+
+}  // namespace hush::ui

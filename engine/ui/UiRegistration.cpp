@@ -1,0 +1,40 @@
+#include "engine/core/SystemInstallers.h"
+#include "engine/core/World.h"
+#include "engine/reflect/TypeRegistry.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiGroup.h"
+#include "engine/ui/UiImage.h"
+#include "engine/ui/UiSystem.h"
+
+namespace hush::ui {
+
+HUSH_REGISTER_TYPES(registerUiTypes) {
+  registry.component<Canvas>("Canvas")
+      .field("referenceResolution", &Canvas::referenceResolution)
+      .field("matchWidthOrHeight", &Canvas::matchWidthOrHeight, 0.0f, 1.0f)
+      .field("sortOrder", &Canvas::sortOrder);
+  registry.component<RectTransform>("RectTransform")
+      .field("anchorMin", &RectTransform::anchorMin)
+      .field("anchorMax", &RectTransform::anchorMax)
+      .field("pivot", &RectTransform::pivot)
+      .field("anchoredPosition", &RectTransform::anchoredPosition)
+      .field("sizeDelta", &RectTransform::sizeDelta);
+  registry.component<UiGraphic>("UiGraphic")
+      .field("color", &UiGraphic::color)
+      .field("raycastTarget", &UiGraphic::raycastTarget)
+      .op("SetAlpha", &UiGraphic::setAlpha);
+  registry.component<UiImage, UiGraphic>("UiImage")
+      .field("sprite", &UiImage::sprite)
+      .field("preserveAspect", &UiImage::preserveAspect);
+  registry.component<UiGroup>("UiGroup")
+      .field("alpha", &UiGroup::alpha, 0.0f, 1.0f)
+      .field("interactable", &UiGroup::interactable)
+      .field("blocksRaycasts", &UiGroup::blocksRaycasts)
+      .field("ignoreParentGroups", &UiGroup::ignoreParentGroups)
+      .op("SetAlpha", &UiGroup::setAlpha);
+}
+
+HUSH_INSTALL_SYSTEMS(installUiSystems, 500) { world.addSystem<UiSystem>(); }
+
+}  // namespace hush::ui

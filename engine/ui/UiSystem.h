@@ -1,0 +1,69 @@
+#pragma once
+// The user-interface server. In the Input stage (after the input system) it
+// hit-tests pointers against the canvases and delivers pointer events; in the
+// Render stage (before the renderer) it builds the frame's draw list from
+// every canvas in sort order and hierarchy order.
+
+#include <functional>
+#include <map>
+#include <vector>
+
+#include "engine/core/Object.h"
+#include "engine/core/WorldSystem.h"
+#include "engine/math/Math.h"
+#include "engine/ui/UiDrawList.h"
+
+namespace hush {
+class SceneObject;
+}
+
+namespace hush::ui {
+
+class UiGraphic;
+
+// Pointer ids: the mouse is kMousePointer; fingers use their finger ids (>= 0).
+inline constexpr int kMousePointer = -1;
+
+class UiSystem : public WorldSystem {
+ public:
+  // One order for both stages: after the input system (-1000) in the Input
+  // stage, before the renderer (0 and up) in the Render stage.
+  static constexpr int kOrder = -100;
+
+  UiSystem();
+  ~UiSystem() override;
+
+  bool runsIn(FrameStage stage) const override { return stage == FrameStage::Input || stage == FrameStage::Render; }
+  void run(FrameStage stage, World& world) override;
+  int order() const override { return kOrder; }
+
+  const UiDrawList& drawList() const { return drawList_; }
+  // Builds the draw list now (the Render stage does this every frame).
+  void buildDrawList(World& world);
+
+  // Whether the pointer with this id (kMousePointer or a finger id) was over
+  // a raycast-target element in this frame's hit test.
+  bool isPointerOverUi(int pointerId) const;
+  // The topmost raycast-target graphic at a screen point (origin
+  // bottom-left), or null.
+  UiGraphic* raycast(World& world, const Vec2& screenPoint) const;
+
+  // Calls that must run in a later frame than their cause (button presses)
+  // are queued here and run at the start of the next frame's UI step.
+  void post(std::function<void()> fn);
+
+  // Pixels a pointer must move, once down, before a drag starts.
+  float dragThreshold = 10.0f;
+
+ private:
+  struct PointerState;
+  void processPointers(World& world);
+  void runPosted();
+
+  UiDrawList drawList_;
+  std::map<int, PointerState>* pointers_;
+  std::map<int, bool> overUi_;
+  std::vector<std::function<void()>> posted_;
+};
+
+}  // namespace hush::ui
