@@ -269,6 +269,11 @@ void World::destroy(Component& c) {
   pendingComponentDestroy_.emplace_back(&c);
 }
 
+void World::destroyImmediately(SceneObject& o) {
+  if (o.world_ != this) return;
+  destroyNow(o);
+}
+
 void World::destroyComponentNow(Component& c) {
   if (c.live_) disableComponent(c);
   sequences_.stopAllOf(c);

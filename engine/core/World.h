@@ -43,6 +43,9 @@ class World {
   // Destruction happens at the end of the frame (or after delay seconds).
   void destroy(SceneObject& object, float delay = 0.0f);
   void destroy(Component& component);
+  // Destroys at once, without waiting for the end of the frame: a refused
+  // level discards what it built before anyone sees it.
+  void destroyImmediately(SceneObject& object);
   // Keeps the object, with the parents that hold it, through unloadScene.
   void markPersistent(SceneObject& object);
   // Destroys, at once, every root object that holds nothing persistent.
