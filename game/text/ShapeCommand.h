@@ -6,10 +6,6 @@
 #include <string>
 #include <vector>
 
-namespace hush {
-
 // `args` are the words after `hush shape`. Returns the process exit code:
 // 0 on success, 2 for invalid UTF-8 input or an unknown option.
 int runShapeCommand(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err);
-
-}  // namespace hush
