@@ -8,6 +8,7 @@
 // Completion actions may start and kill tweens, on the same target too.
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -56,7 +57,7 @@ class TweenSystem : public WorldSystem {
   World* world_ = nullptr;
   std::vector<std::shared_ptr<Tween>> active_;
   std::vector<std::shared_ptr<Tween>> incoming_;
-  std::vector<std::shared_ptr<Tween>> queuedCompletions_;
+  std::vector<std::function<void()>> queuedCompletions_;
   bool stepping_ = false;
 };
 
