@@ -1,0 +1,259 @@
+#include "game/text/RtlTextShaper.h"
+
+#include <cstdint>
+
+namespace {
+
+struct Row {
+  char16_t letter;
+  bool joinsNext;
+  std::array<char16_t, 4> forms;  // isolated, initial, final, medial
+};
+
+// Rows 27, 28, 36, 37 and 39 deliberately differ from the standard's forms:
+// the game's fonts and texts were made for these glyph choices.
+constexpr std::array<Row, RtlTextShaper::LetterCount> kRows{{
+    {0x0627, false, {0xFE8D, 0xFE8D, 0xFE8E, 0xFE8E}},  // alef
+    {0x0622, false, {0xFE81, 0xFE81, 0xFE82, 0xFE82}},  // alef with madda above
+    {0x0623, false, {0xFE83, 0xFE83, 0xFE84, 0xFE84}},  // alef with hamza above
+    {0x0625, false, {0xFE87, 0xFE87, 0xFE88, 0xFE88}},  // alef with hamza below
+    {0x0628, true, {0xFE8F, 0xFE91, 0xFE90, 0xFE92}},   // beh
+    {0x067E, true, {0xFB56, 0xFB58, 0xFB57, 0xFB59}},   // peh
+    {0x062A, true, {0xFE95, 0xFE97, 0xFE96, 0xFE98}},   // teh
+    {0x062B, true, {0xFE99, 0xFE9B, 0xFE9A, 0xFE9C}},   // theh
+    {0x062C, true, {0xFE9D, 0xFE9F, 0xFE9E, 0xFEA0}},   // jeem
+    {0x0686, true, {0xFB7A, 0xFB7C, 0xFB7B, 0xFB7D}},   // tcheh
+    {0x062D, true, {0xFEA1, 0xFEA3, 0xFEA2, 0xFEA4}},   // hah
+    {0x062E, true, {0xFEA5, 0xFEA7, 0xFEA6, 0xFEA8}},   // khah
+    {0x062F, false, {0xFEA9, 0xFEA9, 0xFEAA, 0xFEAA}},  // dal
+    {0x0630, false, {0xFEAB, 0xFEAB, 0xFEAC, 0xFEAC}},  // thal
+    {0x0631, false, {0xFEAD, 0xFEAD, 0xFEAE, 0xFEAE}},  // reh
+    {0x0632, false, {0xFEAF, 0xFEAF, 0xFEB0, 0xFEB0}},  // zain
+    {0x0698, false, {0xFB8A, 0xFB8A, 0xFB8B, 0xFB8B}},  // jeh
+    {0x0633, true, {0xFEB1, 0xFEB3, 0xFEB2, 0xFEB4}},   // seen
+    {0x0634, true, {0xFEB5, 0xFEB7, 0xFEB6, 0xFEB8}},   // sheen
+    {0x0635, true, {0xFEB9, 0xFEBB, 0xFEBA, 0xFEBC}},   // sad
+    {0x0636, true, {0xFEBD, 0xFEBF, 0xFEBE, 0xFEC0}},   // dad
+    {0x0637, true, {0xFEC1, 0xFEC3, 0xFEC2, 0xFEC4}},   // tah
+    {0x0638, true, {0xFEC5, 0xFEC7, 0xFEC6, 0xFEC8}},   // zah
+    {0x0639, true, {0xFEC9, 0xFECB, 0xFECA, 0xFECC}},   // ain
+    {0x063A, true, {0xFECD, 0xFECF, 0xFECE, 0xFED0}},   // ghain
+    {0x0641, true, {0xFED1, 0xFED3, 0xFED2, 0xFED4}},   // feh
+    {0x0642, true, {0xFED5, 0xFED7, 0xFED6, 0xFED8}},   // qaf
+    {0x06A9, true, {0x06A9, 0xFEDB, 0xFEDA, 0xFEDC}},   // keheh
+    {0x0643, true, {0x0643, 0xFEDB, 0xFEDA, 0xFEDC}},   // kaf
+    {0x06AF, true, {0xFB92, 0xFB94, 0xFB93, 0xFB95}},   // gaf
+    {0x0644, true, {0xFEDD, 0xFEDF, 0xFEDE, 0xFEE0}},   // lam
+    {0x0645, true, {0xFEE1, 0xFEE3, 0xFEE2, 0xFEE4}},   // meem
+    {0x0646, true, {0xFEE5, 0xFEE7, 0xFEE6, 0xFEE8}},   // noon
+    {0x0648, false, {0xFEED, 0xFEED, 0xFEEE, 0xFEEE}},  // waw
+    {0x0624, false, {0xFE85, 0xFE85, 0xFE86, 0xFE86}},  // waw with hamza above
+    {0x0647, true, {0xFEE9, 0xFEEB, 0xFEEA, 0xFEEC}},   // heh
+    {0x06CC, true, {0xFEEF, 0xFEF3, 0xFEF0, 0xFEF4}},   // Farsi yeh
+    {0x064A, true, {0x064A, 0xFEF3, 0xFEF2, 0xFEF4}},   // yeh
+    {0x0626, true, {0xFE89, 0xFE8B, 0xFE8A, 0xFE8C}},   // yeh with hamza above
+    {0x0621, false, {0xFE80, 0xFE80, 0xFE80, 0xFE80}},  // hamza
+}};
+
+constexpr char16_t kLam = 0x0644;
+constexpr char16_t kArabicIndicZero = 0x0660;
+
+// Lam followed by one of these alefs becomes one ligature.
+constexpr char16_t ligatureFor(char16_t alef) {
+  switch (alef) {
+    case 0x0622:
+      return 0xFEF5;
+    case 0x0623:
+      return 0xFEF7;
+    case 0x0625:
+      return 0xFEF9;
+    default:
+      return 0;
+  }
+}
+
+struct Utf8Form {
+  char bytes[3];
+  std::uint8_t length;
+};
+
+Utf8Form encode(char16_t c) {
+  Utf8Form f{};
+  if (c < 0x800) {
+    f.bytes[0] = static_cast<char>(0xC0 | (c >> 6));
+    f.bytes[1] = static_cast<char>(0x80 | (c & 0x3F));
+    f.length = 2;
+  } else {
+    f.bytes[0] = static_cast<char>(0xE0 | (c >> 12));
+    f.bytes[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    f.bytes[2] = static_cast<char>(0x80 | (c & 0x3F));
+    f.length = 3;
+  }
+  return f;
+}
+
+// The named tables plus flat lookups derived from them for the hot loops.
+struct Tables {
+  std::unordered_set<char16_t> joinsForward;
+  std::unordered_map<char16_t, int> regularAlphabetIndex;
+  std::array<std::array<char16_t, 4>, RtlTextShaper::LetterCount> presentationForms{};
+  std::unordered_set<char16_t> latinNumerals;
+  std::unordered_map<char16_t, char16_t> latinToArabicIndic;
+
+  // Row of each character U+0600..U+06FF, -1 outside the table.
+  std::array<std::int8_t, 256> rowOf{};
+  std::array<bool, RtlTextShaper::LetterCount> joins{};
+  std::array<std::array<Utf8Form, 4>, RtlTextShaper::LetterCount> utf8Forms{};
+
+  Tables() {
+    rowOf.fill(-1);
+    for (int row = 0; row < RtlTextShaper::LetterCount; ++row) {
+      const Row& r = kRows[row];
+      regularAlphabetIndex.emplace(r.letter, row);
+      presentationForms[row] = r.forms;
+      if (r.joinsNext) joinsForward.insert(r.letter);
+    }
+    for (int d = 0; d < 10; ++d) {
+      const auto digit = static_cast<char16_t>(u'0' + d);
+      latinNumerals.insert(digit);
+      latinToArabicIndic.emplace(digit, static_cast<char16_t>(kArabicIndicZero + d));
+      regularAlphabetIndex.emplace(digit, d == 0 ? 109 : 99 + d);
+    }
+    // The fast paths read only what the named tables say.
+    for (const auto& [c, index] : regularAlphabetIndex) {
+      if (index >= RtlTextShaper::FirstNonLetterIndex) continue;
+      rowOf[c - 0x0600] = static_cast<std::int8_t>(index);
+      joins[index] = joinsForward.count(c) != 0;
+      for (int slot = 0; slot < 4; ++slot) utf8Forms[index][slot] = encode(presentationForms[index][slot]);
+    }
+  }
+
+  int row(char32_t c) const { return c - 0x0600u < 256u ? rowOf[c - 0x0600] : -1; }
+};
+
+const Tables& tables() {
+  static const Tables t;
+  return t;
+}
+
+constexpr int slotFor(bool joinedBefore, bool joinsNext) {
+  if (joinedBefore) return joinsNext ? RtlTextShaper::Medial : RtlTextShaper::Final;
+  return joinsNext ? RtlTextShaper::Initial : RtlTextShaper::Isolated;
+}
+
+// UTF-8 helpers over raw bytes. Arabic letters are two-byte sequences with a
+// lead byte D8..DB; a lead byte never occurs inside another sequence, so this
+// stays in step with any well-formed text and leaves broken bytes alone.
+inline int rowAt(const Tables& t, const unsigned char* s, std::size_t i, std::size_t n) {
+  if (i + 1 >= n || (s[i] & 0xFC) != 0xD8 || (s[i + 1] & 0xC0) != 0x80) return -1;
+  return t.rowOf[((s[i] & 0x03u) << 6) | (s[i + 1] & 0x3Fu)];
+}
+
+// Ligature code point if a lam-alef pair starts at i, else 0.
+inline char16_t ligatureAt(const unsigned char* s, std::size_t i, std::size_t n) {
+  if (i + 3 >= n || s[i] != 0xD9 || s[i + 1] != 0x84 || s[i + 2] != 0xD8) return 0;
+  return ligatureFor(static_cast<char16_t>(0x0600 | (s[i + 3] & 0x3F)));
+}
+
+}  // namespace
+
+std::string RtlTextShaper::FixTextForDisplay(const std::string& logicalInput, bool convertNumbersToArabicIndic) {
+  if (logicalInput.empty()) return logicalInput;
+  const Tables& t = tables();
+  const auto* s = reinterpret_cast<const unsigned char*>(logicalInput.data());
+  const std::size_t n = logicalInput.size();
+
+  // Worst case: every byte a digit that becomes two bytes.
+  std::string result(2 * n, '\0');
+  char* o = result.data();
+  bool prevJoins = false;
+  std::size_t i = 0;
+  while (i < n) {
+    const unsigned char b = s[i];
+    if (b < 0x80) {
+      if (convertNumbersToArabicIndic && static_cast<unsigned>(b - '0') < 10u) {
+        *o++ = static_cast<char>(0xD9);
+        *o++ = static_cast<char>(0xA0 + (b - '0'));
+      } else {
+        *o++ = static_cast<char>(b);
+      }
+      prevJoins = false;
+      ++i;
+      continue;
+    }
+    const int row = rowAt(t, s, i, n);
+    if (row < 0) {
+      *o++ = static_cast<char>(b);
+      prevJoins = false;
+      ++i;
+      continue;
+    }
+    if (const char16_t lig = b == 0xD9 ? ligatureAt(s, i, n) : 0) {
+      *o++ = static_cast<char>(0xEF);
+      *o++ = static_cast<char>(0xBB);
+      *o++ = static_cast<char>(0x80 | (lig & 0x3F));
+      prevJoins = false;
+      i += 4;
+      continue;
+    }
+    const bool joinsNext = t.joins[row] && rowAt(t, s, i + 2, n) >= 0 && !ligatureAt(s, i + 2, n);
+    const Utf8Form& f = t.utf8Forms[row][slotFor(prevJoins, joinsNext)];
+    o[0] = f.bytes[0];
+    o[1] = f.bytes[1];
+    o[2] = f.bytes[2];
+    o += f.length;
+    prevJoins = t.joins[row];
+    i += 2;
+  }
+  result.resize(static_cast<std::size_t>(o - result.data()));
+  return result;
+}
+
+std::u16string RtlTextShaper::FixTextForDisplay(const std::u16string& logicalInput, bool convertNumbersToArabicIndic) {
+  if (logicalInput.empty()) return logicalInput;
+  const Tables& t = tables();
+  const std::size_t n = logicalInput.size();
+  const char16_t* s = logicalInput.data();
+
+  std::u16string result(n, u'\0');
+  char16_t* o = result.data();
+  auto ligatureAt16 = [&](std::size_t i) -> char16_t { return i + 1 < n && s[i] == kLam ? ligatureFor(s[i + 1]) : 0; };
+  bool prevJoins = false;
+  std::size_t i = 0;
+  while (i < n) {
+    const char16_t c = s[i];
+    const int row = t.row(c);
+    if (row < 0) {
+      if (convertNumbersToArabicIndic && static_cast<unsigned>(c - u'0') < 10u) {
+        *o++ = static_cast<char16_t>(kArabicIndicZero + (c - u'0'));
+      } else {
+        *o++ = c;
+      }
+      prevJoins = false;
+      ++i;
+      continue;
+    }
+    if (const char16_t lig = ligatureAt16(i)) {
+      *o++ = lig;
+      prevJoins = false;
+      i += 2;
+      continue;
+    }
+    const bool joinsNext = t.joins[row] && i + 1 < n && t.row(s[i + 1]) >= 0 && !ligatureAt16(i + 1);
+    *o++ = t.presentationForms[row][slotFor(prevJoins, joinsNext)];
+    prevJoins = t.joins[row];
+    ++i;
+  }
+  result.resize(static_cast<std::size_t>(o - result.data()));
+  return result;
+}
+
+const std::unordered_set<char16_t>& RtlTextShaper::JoinsForward() { return tables().joinsForward; }
+const std::unordered_map<char16_t, int>& RtlTextShaper::RegularAlphabetIndex() { return tables().regularAlphabetIndex; }
+const std::array<std::array<char16_t, 4>, RtlTextShaper::LetterCount>& RtlTextShaper::ArabicPresentationForms() {
+  return tables().presentationForms;
+}
+const std::unordered_set<char16_t>& RtlTextShaper::LatinNumerals() { return tables().latinNumerals; }
+const std::unordered_map<char16_t, char16_t>& RtlTextShaper::LatinToArabicIndicMap() {
+  return tables().latinToArabicIndic;
+}
