@@ -24,9 +24,13 @@ struct UiGeometryContext {
   // Pixels per canvas unit, for sizes that designers give in canvas units
   // (font sizes, outline widths).
   float scale = 1.0f;
+  // The graphic's state tint (a pressed or disabled button).
+  Color multiply{1, 1, 1, 1};
 
-  // c with its alpha multiplied by the group alpha.
-  Color tint(const Color& c) const { return {c.r, c.g, c.b, c.a * groupAlpha}; }
+  // c times the state tint, with its alpha multiplied by the group alpha.
+  Color tint(const Color& c) const {
+    return {c.r * multiply.r, c.g * multiply.g, c.b * multiply.b, c.a * multiply.a * groupAlpha};
+  }
 };
 
 class UiGraphic : public Component {
@@ -35,6 +39,9 @@ class UiGraphic : public Component {
   // Whether pointer hits on this element count (for events and for the
   // "pointer over UI" test).
   bool raycastTarget = true;
+  // Set by controls that show their state on the graphic (buttons); it
+  // multiplies color when drawn, so code that sets color keeps its value.
+  Color stateTint{1, 1, 1, 1};
 
   float alpha() const { return color.a; }
   void setAlpha(float a) { color.a = a; }

@@ -1,7 +1,9 @@
 #include "engine/core/SystemInstallers.h"
 #include "engine/core/World.h"
 #include "engine/reflect/TypeRegistry.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/FloatingJoystick.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiGroup.h"
 #include "engine/ui/UiImage.h"
@@ -33,6 +35,22 @@ HUSH_REGISTER_TYPES(registerUiTypes) {
       .field("blocksRaycasts", &UiGroup::blocksRaycasts)
       .field("ignoreParentGroups", &UiGroup::ignoreParentGroups)
       .op("SetAlpha", &UiGroup::setAlpha);
+  registry.component<Button>("Button")
+      .field("interactable", &Button::interactable)
+      .field("onClick", &Button::onClick)
+      .field("targetGraphic", &Button::targetGraphic)
+      .field("tintTransition", &Button::tintTransition)
+      .field("normalColor", &Button::normalColor)
+      .field("pressedColor", &Button::pressedColor)
+      .field("disabledColor", &Button::disabledColor)
+      .op("Press", &Button::press)
+      .call<bool>("SetInteractable", [](Button& b, bool v) { b.interactable = v; });
+  registry.component<FloatingJoystick>("FloatingJoystick")
+      .field("background", &FloatingJoystick::background)
+      .field("handle", &FloatingJoystick::handle)
+      .field("deadZone", &FloatingJoystick::deadZone, 0.0f, 1.0f)
+      .field("handleRange", &FloatingJoystick::handleRange)
+      .field("hideWhenReleased", &FloatingJoystick::hideWhenReleased);
 }
 
 HUSH_INSTALL_SYSTEMS(installUiSystems, 500) { world.addSystem<UiSystem>(); }

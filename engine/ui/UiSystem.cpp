@@ -4,14 +4,14 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
+#include "engine/input/InputSystem.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/PointerEvents.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiGraphic.h"
 #include "engine/ui/UiGroup.h"
 
 namespace hush::ui {
-
-struct UiSystem::PointerState {};
 
 namespace {
 
@@ -51,8 +51,13 @@ void walk(SceneObject& o, WalkState state, F& fn) {
 
 }  // namespace
 
-UiSystem::UiSystem() : pointers_(new std::map<int, PointerState>()) {}
-UiSystem::~UiSystem() { delete pointers_; }
+UiSystem::UiSystem() = default;
+UiSystem::~UiSystem() = default;
+
+UiSystem& UiSystem::of(World& world) {
+  if (auto* s = world.system<UiSystem>()) return *s;
+  return world.addSystem<UiSystem>();
+}
 
 void UiSystem::run(FrameStage stage, World& world) {
   if (stage == FrameStage::Input) {
@@ -83,7 +88,7 @@ void UiSystem::buildDrawList(World& world) {
         RectTransform* r = g->rectTransform();
         if (!r) continue;
         auto corners = r->worldCorners();
-        UiGeometryContext ctx{drawList_, {}, state.alpha, scale};
+        UiGeometryContext ctx{drawList_, {}, state.alpha, scale, g->stateTint};
         for (int i = 0; i < 4; ++i) ctx.corners[i] = {corners[i].x, screenH - corners[i].y};
         g->appendGeometry(ctx);
       }
@@ -114,6 +119,114 @@ bool UiSystem::isPointerOverUi(int pointerId) const {
   return it != overUi_.end() && it->second;
 }
 
-void UiSystem::processPointers(World&) {}
+namespace {
+
+// The nearest component from the hit object up that takes events of kind I.
+template <class I>
+Component* findHandler(SceneObject* o) {
+  for (; o; o = o->parent()) {
+    for (const auto& c : o->components())
+      if (dynamic_cast<I*>(c.get()) && c->activeAndEnabled() && !c->destroyed()) return c.get();
+  }
+  return nullptr;
+}
+
+template <class I, class F>
+void deliver(const Ref<Component>& target, F fn) {
+  if (Component* c = target.get(); c && c->activeAndEnabled() && !c->destroyed())
+    if (I* h = dynamic_cast<I*>(c)) fn(*h);
+}
+
+}  // namespace
+
+void UiSystem::processPointers(World& world) {
+  overUi_.clear();
+  InputSystem* input = world.system<InputSystem>();
+  if (!input) return;
+  std::vector<PointerSample> samples;
+  if (input->mousePresent()) {
+    PointerSample s;
+    s.id = kMousePointer;
+    s.position = input->mousePosition();
+    s.delta = input->mouseDelta();
+    s.pressed = input->mouseButtonDown(MouseButton::Left);
+    s.released = input->mouseButtonUp(MouseButton::Left);
+    samples.push_back(s);
+  }
+  for (const Touch& t : input->touches()) {
+    PointerSample s;
+    s.id = t.fingerId;
+    s.position = t.position;
+    s.delta = t.deltaPosition;
+    s.pressed = input->touchBeganThisFrame(t.fingerId);
+    s.cancelled = t.phase == TouchPhase::Cancelled;
+    s.released = s.cancelled || t.phase == TouchPhase::Ended;
+    samples.push_back(s);
+  }
+  for (const PointerSample& s : samples) processPointer(world, s);
+
+  // A pointer that went away without a release (the mouse handed over to
+  // touch, a finger lost) ends its press and drag.
+  for (auto it = pointers_.begin(); it != pointers_.end();) {
+    bool present =
+        std::any_of(samples.begin(), samples.end(), [&](const PointerSample& s) { return s.id == it->first; });
+    if (present) {
+      ++it;
+      continue;
+    }
+    PointerState& st = it->second;
+    PointerEvent e;
+    e.pointerId = it->first;
+    e.pressPosition = st.pressPosition;
+    if (st.active) deliver<PointerUpHandler>(st.down, [&](auto& h) { h.onPointerUp(e); });
+    if (st.dragging) deliver<DragHandler>(st.drag, [&](auto& h) { h.onDragEnd(e); });
+    it = pointers_.erase(it);
+  }
+}
+
+void UiSystem::processPointer(World& world, const PointerSample& p) {
+  UiGraphic* hit = raycast(world, p.position);
+  overUi_[p.id] = hit != nullptr;
+  SceneObject* hitObject = hit ? &hit->object() : nullptr;
+  PointerState& st = pointers_[p.id];
+
+  PointerEvent e;
+  e.pointerId = p.id;
+  e.position = p.position;
+  e.delta = p.delta;
+  e.hit = hitObject;
+
+  if (p.pressed) {
+    st = {};
+    st.active = true;
+    st.pressPosition = p.position;
+    st.clickEligible = true;
+    st.down = findHandler<PointerDownHandler>(hitObject);
+    st.click = findHandler<PointerClickHandler>(hitObject);
+    st.drag = findHandler<DragHandler>(hitObject);
+    e.pressPosition = p.position;
+    deliver<PointerDownHandler>(st.down, [&](auto& h) { h.onPointerDown(e); });
+  }
+  e.pressPosition = st.pressPosition;
+
+  if (st.active && !p.pressed) {
+    if (st.drag && !st.dragging && glm::length(p.position - st.pressPosition) >= dragThreshold) {
+      st.dragging = true;
+      // A drag taken by another element (a list that scrolls) cancels the click.
+      if (st.drag.get() != st.click.get()) st.clickEligible = false;
+      deliver<DragHandler>(st.drag, [&](auto& h) { h.onDragStart(e); });
+    }
+    if (st.dragging && (p.delta.x != 0 || p.delta.y != 0)) deliver<DragHandler>(st.drag, [&](auto& h) { h.onDrag(e); });
+  }
+
+  if (st.active && p.released) {
+    deliver<PointerUpHandler>(st.down, [&](auto& h) { h.onPointerUp(e); });
+    if (!p.cancelled && st.clickEligible && st.click && findHandler<PointerClickHandler>(hitObject) == st.click.get())
+      deliver<PointerClickHandler>(st.click, [&](auto& h) { h.onPointerClick(e); });
+    if (st.dragging) deliver<DragHandler>(st.drag, [&](auto& h) { h.onDragEnd(e); });
+    st = {};
+  }
+  if (!st.active && p.released) pointers_.erase(p.id);
+}
 
 }  // namespace hush::ui

@@ -8,6 +8,7 @@
 #include <map>
 #include <vector>
 
+#include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/core/WorldSystem.h"
 #include "engine/math/Math.h"
@@ -33,6 +34,9 @@ class UiSystem : public WorldSystem {
   UiSystem();
   ~UiSystem() override;
 
+  // The world's UI system; one is added if the world has none yet.
+  static UiSystem& of(World& world);
+
   bool runsIn(FrameStage stage) const override { return stage == FrameStage::Input || stage == FrameStage::Render; }
   void run(FrameStage stage, World& world) override;
   int order() const override { return kOrder; }
@@ -56,12 +60,25 @@ class UiSystem : public WorldSystem {
   float dragThreshold = 10.0f;
 
  private:
-  struct PointerState;
+  struct PointerState {
+    bool active = false;  // pressed and not yet released
+    bool dragging = false;
+    bool clickEligible = false;
+    Vec2 pressPosition{0, 0};
+    Ref<Component> down, click, drag;
+  };
+  struct PointerSample {
+    int id = kMousePointer;
+    Vec2 position{0, 0};
+    Vec2 delta{0, 0};
+    bool pressed = false, released = false, cancelled = false;
+  };
   void processPointers(World& world);
+  void processPointer(World& world, const PointerSample& p);
   void runPosted();
 
   UiDrawList drawList_;
-  std::map<int, PointerState>* pointers_;
+  std::map<int, PointerState> pointers_;
   std::map<int, bool> overUi_;
   std::vector<std::function<void()>> posted_;
 };
