@@ -1,0 +1,542 @@
+#include "engine/level/LevelLoader.h"
+
+#include <algorithm>
+#include <deque>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <unordered_map>
+#include <utility>
+
+#include "engine/core/World.h"
+#include "engine/level/AssetLoaders.h"
+#include "engine/reflect/Codec.h"
+#include "engine/reflect/TypeRegistry.h"
+
+namespace hush {
+namespace {
+
+namespace fs = std::filesystem;
+using reflect::Json;
+using reflect::LoadError;
+
+// A refused level; the message is complete.
+struct LevelFault {
+  std::string message;
+};
+
+struct SourceFile {
+  std::string display;  // as shown in messages
+  Json json;
+};
+
+// One field value waiting for the second pass, with where it was written.
+struct FieldWrite {
+  const reflect::FieldInfo* field = nullptr;
+  std::string name;
+  const Json* value = nullptr;
+  const SourceFile* file = nullptr;
+  SceneObject* scope = nullptr;  // template instance the text belongs to
+};
+
+struct PendingComponent {
+  Component* component = nullptr;
+  const reflect::TypeInfo* type = nullptr;
+  SceneObject* object = nullptr;
+  std::vector<FieldWrite> writes;
+
+  void set(FieldWrite w) {
+    for (auto& e : writes)
+      if (e.name == w.name) {
+        e = w;
+        return;
+      }
+    writes.push_back(w);
+  }
+};
+
+const char* const kObjectKeys[] = {"name",     "tag",   "layer",      "active",  "position",
+                                   "rotation", "scale", "components", "children"};
+const char* const kOverrideKeys[] = {"tag",      "layer", "active",     "position",
+                                     "rotation", "scale", "components", "children"};
+
+template <std::size_t N>
+bool oneOf(const std::string& key, const char* const (&keys)[N]) {
+  for (const char* k : keys)
+    if (key == k) return true;
+  return false;
+}
+
+std::string describe(const Json& j) { return reflect::describeJson(j); }
+
+// Line and column (both from 1) of a byte offset.
+std::pair<std::size_t, std::size_t> lineColumn(const std::string& text, std::size_t byte) {
+  std::size_t line = 1, column = 1;
+  for (std::size_t i = 0; i < byte && i < text.size(); ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      column = 1;
+    } else {
+      ++column;
+    }
+  }
+  return {line, column};
+}
+
+class Loader;
+
+class LevelReadContext : public reflect::ReadContext {
+ public:
+  LevelReadContext(Loader& loader, SceneObject& object, SceneObject* scope)
+      : loader_(loader), object_(object), scope_(scope) {}
+  SceneObject& resolveObject(const std::string& path) override;
+  std::shared_ptr<void> loadAsset(std::type_index type, const std::string& path) override;
+  World& world() override { return object_.world(); }
+
+ private:
+  Loader& loader_;
+  SceneObject& object_;
+  SceneObject* scope_;
+};
+
+class Loader {
+ public:
+  Loader(World& world, fs::path folder) : world_(world), folder_(std::move(folder)) {}
+
+  LevelLoadResult run() {
+    LevelLoadResult result;
+    world_.beginBuild();
+    try {
+      loadLevel();
+      readFields();
+    } catch (const LevelFault& f) {
+      result.error = f.message;
+    } catch (const std::exception& e) {
+      result.error = levelFile() + ": " + e.what();
+    } catch (...) {
+      result.error = levelFile() + ": unexpected failure";
+    }
+    if (!result.error.empty()) {
+      for (SceneObject* r : roots_) world_.destroyImmediately(*r);
+      world_.endBuild();
+      return result;
+    }
+    world_.endBuild();
+    result.ok = true;
+    result.roots = roots_;
+    return result;
+  }
+
+  SceneObject& resolve(const std::string& path, SceneObject& from, SceneObject* scope) {
+    if (path.empty()) throw LoadError("an empty object path");
+    std::vector<std::string> parts;
+    {
+      std::string part;
+      std::istringstream in(path);
+      while (std::getline(in, part, '/')) parts.push_back(part);
+      if (!path.empty() && path.back() == '/') parts.push_back("");
+    }
+    SceneObject* at = nullptr;
+    std::size_t i = 1;
+    if (path.front() == '/') {
+      if (parts.size() < 2 || parts[1].empty()) throw LoadError("the path '" + path + "' names no object");
+      at = uniqueByName(roots_, parts[1], "the level's roots", path);
+      i = 2;
+    } else if (parts[0] == "." || parts[0] == "..") {
+      at = &from;
+      i = 0;
+    } else if (parts[0] == "~") {
+      if (!scope) throw LoadError("the path '" + path + "' starts with '~' outside a template");
+      at = scope;
+    } else {
+      throw LoadError("the path '" + path + "' must start with '/', './', '../' or '~/'");
+    }
+    for (; i < parts.size(); ++i) {
+      const std::string& p = parts[i];
+      if (p == ".") continue;
+      if (p == "..") {
+        if (!at->parent()) throw LoadError("the path '" + path + "' climbs above the level's roots");
+        at = at->parent();
+        continue;
+      }
+      if (p.empty()) throw LoadError("the path '" + path + "' has an empty name in it");
+      at = uniqueByName(at->children(), p, "'" + at->path() + "'", path);
+    }
+    return *at;
+  }
+
+  std::shared_ptr<void> loadAsset(std::type_index type, const std::string& rel) {
+    const fs::path file = checkedPath(rel, "asset");
+    const auto key = std::make_pair(type, file.string());
+    if (auto it = assets_.find(key); it != assets_.end()) return it->second;
+    const AssetLoaders::Loader* loader = AssetLoaders::find(type);
+    if (!loader) throw LoadError("no loader is registered for the asset type of '" + rel + "'");
+    std::shared_ptr<void> asset;
+    try {
+      asset = (*loader)(file);
+    } catch (const std::exception& e) {
+      throw LoadError("cannot load '" + rel + "': " + e.what());
+    }
+    if (!asset) throw LoadError("cannot load '" + rel + "'");
+    assets_.emplace(key, asset);
+    return asset;
+  }
+
+ private:
+  std::string levelFile() const { return (folder_ / "level.json").string(); }
+
+  [[noreturn]] void fail(const SourceFile& file, const std::string& where, const std::string& what) const {
+    throw LevelFault{file.display + ": " + (where.empty() ? "" : where + ": ") + what};
+  }
+
+  // The unique object of that name among candidates.
+  static SceneObject* uniqueByName(const std::vector<SceneObject*>& candidates, const std::string& name,
+                                   const std::string& below, const std::string& path) {
+    SceneObject* found = nullptr;
+    int count = 0;
+    for (SceneObject* c : candidates)
+      if (!c->destroyed() && c->name() == name) {
+        found = c;
+        ++count;
+      }
+    if (count == 0) throw LoadError("the path '" + path + "' finds no object '" + name + "' in " + below);
+    if (count > 1)
+      throw LoadError("the path '" + path + "' is ambiguous: " + std::to_string(count) + " objects named '" + name +
+                      "' in " + below);
+    return found;
+  }
+
+  // A path inside the level folder, checked; LoadError tells what is wrong.
+  fs::path checkedPath(const std::string& rel, const char* what) {
+    if (rel.empty()) throw LoadError(std::string("an empty ") + what + " path");
+    const fs::path p(rel);
+    if (p.is_absolute() || p.has_root_directory() || p.has_root_name())
+      throw LoadError(std::string(what) + " path '" + rel + "' must be relative to the level folder");
+    const fs::path normal = p.lexically_normal();
+    if (!normal.empty() && *normal.begin() == "..")
+      throw LoadError(std::string(what) + " path '" + rel + "' leads outside the level folder");
+    std::error_code ec;
+    const fs::path full = folderCanonical_ / normal;
+    if (!fs::exists(full, ec)) throw LoadError(std::string(what) + " '" + rel + "' does not exist in the level folder");
+    const fs::path canon = fs::canonical(full, ec);
+    if (ec) throw LoadError(std::string("cannot resolve ") + what + " path '" + rel + "': " + ec.message());
+    // Compare whole components: "/lv/a" is not inside "/lv/ab".
+    auto [endFolder, endFile] =
+        std::mismatch(folderCanonical_.begin(), folderCanonical_.end(), canon.begin(), canon.end());
+    if (endFolder != folderCanonical_.end())
+      throw LoadError(std::string(what) + " path '" + rel + "' leads outside the level folder (through a link)");
+    if (!fs::is_regular_file(canon, ec)) throw LoadError(std::string(what) + " '" + rel + "' is not a file");
+    return canon;
+  }
+
+  const SourceFile& readJsonFile(const fs::path& file, const std::string& display) {
+    const std::string key = file.string();
+    if (auto it = files_.find(key); it != files_.end()) return *it->second;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw LevelFault{display + ": cannot be read"};
+    std::ostringstream text;
+    text << in.rdbuf();
+    const std::string s = text.str();
+    auto src = std::make_unique<SourceFile>();
+    src->display = display;
+    try {
+      src->json = Json::parse(s, nullptr, true, /*ignore_comments=*/true);
+    } catch (const Json::parse_error& e) {
+      const std::size_t byte = e.byte > 0 ? e.byte - 1 : 0;
+      const auto [line, column] = lineColumn(s, byte);
+      // Keep nlohmann's reason, drop its own position prefix.
+      std::string reason = e.what();
+      if (auto colon = reason.find(": "); colon != std::string::npos) reason = reason.substr(colon + 2);
+      throw LevelFault{display + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + reason};
+    }
+    const SourceFile& ref = *src;
+    files_.emplace(key, std::move(src));
+    return ref;
+  }
+
+  void loadLevel() {
+    std::error_code ec;
+    if (!fs::is_directory(folder_, ec)) throw LevelFault{folder_.string() + ": no such level folder"};
+    folderCanonical_ = fs::canonical(folder_, ec);
+    if (ec) throw LevelFault{folder_.string() + ": " + ec.message()};
+    const fs::path levelJson = folderCanonical_ / "level.json";
+    if (!fs::is_regular_file(levelJson, ec)) throw LevelFault{levelFile() + ": no such file"};
+    const SourceFile& level = readJsonFile(levelJson, levelFile());
+    level_ = &level;
+    const Json& j = level.json;
+    if (!j.is_object()) fail(level, "", "a level file holds an object with \"objects\", got " + describe(j));
+    for (auto it = j.begin(); it != j.end(); ++it)
+      if (it.key() != "objects" && it.key() != "templates")
+        fail(level, "", "unknown key '" + it.key() + "' (a level has \"objects\" and \"templates\")");
+    if (j.contains("templates")) {
+      const Json& t = j["templates"];
+      if (!t.is_object()) fail(level, "templates", "expected a map from names to templates, got " + describe(t));
+      for (auto it = t.begin(); it != t.end(); ++it)
+        if (!it.value().is_object() && !it.value().is_string())
+          fail(level, "templates." + it.key(),
+               "expected an object or a template file path, got " + describe(it.value()));
+    }
+    if (!j.contains("objects") || !j["objects"].is_array())
+      fail(level, "", "a level needs a list \"objects\" of its root objects");
+    const Json& objects = j["objects"];
+    for (std::size_t i = 0; i < objects.size(); ++i)
+      build(objects[i], level, nullptr, nullptr, "objects[" + std::to_string(i) + "]");
+  }
+
+  // The definition and file of a named template, or of a template file path.
+  std::pair<const Json*, const SourceFile*> findTemplate(const std::string& name, const SourceFile& from,
+                                                         const std::string& where) {
+    const Json& table = level_->json;
+    if (table.contains("templates") && table["templates"].contains(name)) {
+      const Json& t = table["templates"][name];
+      if (t.is_object()) return {&t, level_};
+      return templateFile(t.get<std::string>(), *level_, "templates." + name);
+    }
+    if (name.size() > 5 && name.compare(name.size() - 5, 5, ".json") == 0) return templateFile(name, from, where);
+    fail(from, where, "unknown template '" + name + "'");
+  }
+
+  std::pair<const Json*, const SourceFile*> templateFile(const std::string& rel, const SourceFile& from,
+                                                         const std::string& where) {
+    fs::path file;
+    try {
+      file = checkedPath(rel, "template");
+    } catch (const LoadError& e) {
+      fail(from, where, e.what());
+    }
+    const SourceFile& src = readJsonFile(file, (folder_ / fs::path(rel).lexically_normal()).string());
+    if (!src.json.is_object()) fail(src, "", "a template file holds one object definition, got " + describe(src.json));
+    return {&src.json, &src};
+  }
+
+  // Builds one object definition (plain or template instance) below parent.
+  SceneObject& build(const Json& def, const SourceFile& file, SceneObject* parent, SceneObject* scope,
+                     const std::string& where) {
+    const std::string at = parent ? parent->path() + ": " + where : where;
+    if (!def.is_object()) fail(file, at, "expected an object definition, got " + describe(def));
+    if (!def.contains("template")) {
+      for (auto it = def.begin(); it != def.end(); ++it)
+        if (!oneOf(it.key(), kObjectKeys)) fail(file, at, "unknown key '" + it.key() + "' in an object definition");
+      if (!def.contains("name")) fail(file, at, "an object needs a \"name\"");
+      SceneObject& o = create(def["name"], file, parent, at);
+      applyObjectKeys(o, def, file, scope);
+      return o;
+    }
+
+    for (auto it = def.begin(); it != def.end(); ++it)
+      if (!oneOf(it.key(), kObjectKeys) && it.key() != "template" && it.key() != "overrides")
+        fail(file, at, "unknown key '" + it.key() + "' in a template instance");
+    const Json& tname = def["template"];
+    if (!tname.is_string()) fail(file, at, "\"template\" expects a template name, got " + describe(tname));
+    const std::string name = tname.get<std::string>();
+    for (const auto& open : templateStack_)
+      if (open == name) fail(file, at, "template '" + name + "' places itself");
+    auto [tdef, tfile] = findTemplate(name, file, at);
+    if (tdef->contains("template")) fail(*tfile, "", "a template's root object cannot itself be a template instance");
+    for (auto it = tdef->begin(); it != tdef->end(); ++it)
+      if (!oneOf(it.key(), kObjectKeys)) fail(*tfile, "", "unknown key '" + it.key() + "' in an object definition");
+
+    templateStack_.push_back(name);
+    const Json& nameJson = def.contains("name") ? def["name"] : (tdef->contains("name") ? (*tdef)["name"] : tname);
+    SceneObject& o = create(nameJson, def.contains("name") ? file : *tfile, parent, at);
+    // The template's own text refers to this instance through '~'.
+    applyObjectKeys(o, *tdef, *tfile, &o);
+    templateStack_.pop_back();
+    // The instance's keys are written in the outer file, in the outer scope.
+    applyObjectKeys(o, def, file, scope);
+    if (def.contains("overrides")) {
+      const Json& ov = def["overrides"];
+      if (!ov.is_object())
+        fail(file, o.path(), "\"overrides\" expects a map from paths to changes, got " + describe(ov));
+      for (auto it = ov.begin(); it != ov.end(); ++it) applyOverride(o, it.key(), it.value(), file, scope);
+    }
+    return o;
+  }
+
+  SceneObject& create(const Json& name, const SourceFile& file, SceneObject* parent, const std::string& at) {
+    if (!name.is_string() || name.get<std::string>().empty())
+      fail(file, at, "\"name\" expects a non-empty text, got " + describe(name));
+    const std::string n = name.get<std::string>();
+    if (n.find('/') != std::string::npos || n == "." || n == ".." || n == "~")
+      fail(file, at, "the name '" + n + "' cannot be used in paths (no '/', '.', '..' or '~')");
+    SceneObject& o = world_.createObject(n, parent);
+    if (!parent) roots_.push_back(&o);
+    return o;
+  }
+
+  // tag, layer, active, placement, components and children of a definition
+  // or override; "name" and the template keys are handled by the caller.
+  void applyObjectKeys(SceneObject& o, const Json& def, const SourceFile& file, SceneObject* scope) {
+    auto fault = [&](const std::string& key, const std::string& what) { fail(file, o.path(), key + ": " + what); };
+    if (def.contains("tag")) {
+      const Json& v = def["tag"];
+      if (!v.is_string()) fault("tag", "expected a text, got " + describe(v));
+      o.setTag(v.get<std::string>());
+    }
+    if (def.contains("layer")) {
+      const Json& v = def["layer"];
+      if (!v.is_number_integer() || v.get<long long>() < 0 || v.get<long long>() > 31)
+        fault("layer", "expected a whole number from 0 to 31, got " + describe(v));
+      o.setLayer(v.get<int>());
+    }
+    if (def.contains("active")) {
+      const Json& v = def["active"];
+      if (!v.is_boolean()) fault("active", "expected true or false, got " + describe(v));
+      o.setActive(v.get<bool>());
+    }
+    auto vec3 = [&](const char* key) {
+      Vec3 out;
+      try {
+        reflect::readFloats(def[key], &out.x, 3, 3, "[x, y, z]");
+      } catch (const LoadError& e) {
+        fault(key, e.what());
+      }
+      return out;
+    };
+    if (def.contains("position")) o.transform().setLocalPosition(vec3("position"));
+    if (def.contains("rotation")) o.transform().setLocalEulerAngles(vec3("rotation"));
+    if (def.contains("scale")) o.transform().setLocalScale(vec3("scale"));
+    if (def.contains("components")) {
+      const Json& list = def["components"];
+      if (!list.is_array()) fault("components", "expected a list of components, got " + describe(list));
+      for (std::size_t i = 0; i < list.size(); ++i) addComponent(o, list[i], file, scope, i);
+    }
+    if (def.contains("children")) {
+      const Json& list = def["children"];
+      if (!list.is_array()) fault("children", "expected a list of objects, got " + describe(list));
+      for (std::size_t i = 0; i < list.size(); ++i)
+        build(list[i], file, &o, scope, "children[" + std::to_string(i) + "]");
+    }
+  }
+
+  void addComponent(SceneObject& o, const Json& def, const SourceFile& file, SceneObject* scope, std::size_t index) {
+    const std::string at = "components[" + std::to_string(index) + "]";
+    if (!def.is_object()) fail(file, o.path(), at + ": expected {\"type\": ..., fields}, got " + describe(def));
+    if (!def.contains("type") || !def["type"].is_string())
+      fail(file, o.path(), at + ": a component needs a \"type\" naming its registered type");
+    const std::string typeName = def["type"].get<std::string>();
+    reflect::TypeRegistry& reg = reflect::TypeRegistry::global();
+    const reflect::TypeInfo* type = reg.find(typeName);
+    if (!type || type == &reg.objectType()) fail(file, o.path(), at + ": unknown component type '" + typeName + "'");
+    if (!type->create) fail(file, o.path(), at + ": the type '" + typeName + "' cannot be placed on its own");
+    Component& c = o.attach(type->create());
+    pending_.push_back({&c, type, &o, {}});
+    setFields(pending_.back(), def, file, scope, /*skipType=*/true);
+  }
+
+  // "enabled" and field values of one component, from a definition or an override.
+  void setFields(PendingComponent& pc, const Json& def, const SourceFile& file, SceneObject* scope, bool skipType) {
+    const std::string& typeName = pc.type->name;
+    for (auto it = def.begin(); it != def.end(); ++it) {
+      const std::string& key = it.key();
+      if (skipType && key == "type") continue;
+      if (key == "enabled") {
+        if (!it.value().is_boolean())
+          fail(file, pc.object->path(), typeName + ".enabled: expected true or false, got " + describe(it.value()));
+        pc.component->setEnabled(it.value().get<bool>());
+        continue;
+      }
+      const reflect::FieldInfo* f = pc.type->findField(key);
+      if (!f) fail(file, pc.object->path(), typeName + ": the type has no field '" + key + "'");
+      pc.set({f, key, &it.value(), &file, scope});
+    }
+  }
+
+  void applyOverride(SceneObject& instance, const std::string& path, const Json& change, const SourceFile& file,
+                     SceneObject* scope) {
+    const std::string at = instance.path() + ": overrides." + path;
+    SceneObject* target = nullptr;
+    try {
+      target = path == "." ? &instance : &resolve(path.rfind("./", 0) == 0 ? path : "./" + path, instance, nullptr);
+    } catch (const LoadError& e) {
+      fail(file, at, e.what());
+    }
+    if (!target->isDescendantOf(instance) && target != &instance)
+      fail(file, at, "the path leads outside the template instance");
+    if (!change.is_object()) fail(file, at, "expected a map of changes, got " + describe(change));
+    Json objectKeys = Json::object();
+    for (auto it = change.begin(); it != change.end(); ++it) {
+      const std::string& key = it.key();
+      if (oneOf(key, kOverrideKeys)) continue;
+      if (key == "name") fail(file, at, "the parts of a template instance cannot be renamed");
+      PendingComponent& pc = componentBySelector(*target, key, file, at);
+      if (!it.value().is_object()) fail(file, at, key + ": expected a map of fields, got " + describe(it.value()));
+      setFields(pc, it.value(), file, scope, false);
+    }
+    // Object keys are applied through the same path as definitions; they are
+    // read from the change itself so that pointers into it stay valid.
+    applyObjectKeys(*target, change, file, scope);
+  }
+
+  // "Door" is the first component of type Door (or derived), "Door[1]" the second.
+  PendingComponent& componentBySelector(SceneObject& o, const std::string& selector, const SourceFile& file,
+                                        const std::string& at) {
+    std::string typeName = selector;
+    std::size_t wanted = 0;
+    if (auto open = selector.find('['); open != std::string::npos) {
+      const auto close = selector.find(']', open);
+      const std::string digits = selector.substr(open + 1, close == std::string::npos ? 0 : close - open - 1);
+      if (close != selector.size() - 1 || digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos)
+        fail(file, at, "'" + selector + "' must read \"Type\" or \"Type[n]\"");
+      typeName = selector.substr(0, open);
+      wanted = std::stoul(digits);
+    }
+    reflect::TypeRegistry& reg = reflect::TypeRegistry::global();
+    const reflect::TypeInfo* type = reg.find(typeName);
+    if (!type || type == &reg.objectType()) fail(file, at, "unknown key or component type '" + typeName + "'");
+    std::size_t seen = 0;
+    for (auto& pc : pending_) {
+      if (pc.object != &o || !pc.type->derivesFrom(*type)) continue;
+      if (seen++ == wanted) return pc;
+    }
+    fail(file, at,
+         "the object has no " + (wanted ? "component " + selector : typeName + " component") + " to override");
+  }
+
+  void readFields() {
+    for (auto& pc : pending_) {
+      for (const auto& w : pc.writes) {
+        LevelReadContext ctx(*this, *pc.object, w.scope);
+        const std::string label = pc.type->name + "." + w.name;
+        try {
+          w.field->read(static_cast<Component*>(pc.component), *w.value, ctx);
+        } catch (const LoadError& e) {
+          fail(*w.file, pc.object->path(), e.within(label).what());
+        } catch (const std::exception& e) {
+          fail(*w.file, pc.object->path(), label + ": " + e.what());
+        }
+      }
+    }
+  }
+
+  World& world_;
+  fs::path folder_;
+  fs::path folderCanonical_;
+  const SourceFile* level_ = nullptr;
+  std::vector<SceneObject*> roots_;
+  std::deque<PendingComponent> pending_;  // stable addresses while overrides refer to entries
+  std::vector<std::string> templateStack_;
+  std::map<std::string, std::unique_ptr<SourceFile>> files_;
+  std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>> assets_;
+};
+
+SceneObject& LevelReadContext::resolveObject(const std::string& path) { return loader_.resolve(path, object_, scope_); }
+
+std::shared_ptr<void> LevelReadContext::loadAsset(std::type_index type, const std::string& path) {
+  return loader_.loadAsset(type, path);
+}
+
+}  // namespace
+
+LevelLoadResult LevelLoader::load(World& world, const std::filesystem::path& folder) {
+  try {
+    return Loader(world, folder).run();
+  } catch (const std::exception& e) {
+    return {false, folder.string() + ": " + e.what(), {}};
+  } catch (...) {
+    return {false, folder.string() + ": unexpected failure", {}};
+  }
+}
+
+}  // namespace hush
