@@ -144,10 +144,11 @@ int TweenSystem::complete(const Object* target, bool runCompletions) { return ki
 
 bool TweenSystem::isTweening(const Object* target) const {
   if (!target) return false;
+  // A target asked to be destroyed has lost its tweens already.
   for (const auto& t : active_)
-    if (!t->done_ && t->target() == target) return true;
+    if (!t->done_ && t->target() == target) return !t->targetGone();
   for (const auto& t : incoming_)
-    if (!t->done_ && t->target() == target) return true;
+    if (!t->done_ && t->target() == target) return !t->targetGone();
   return false;
 }
 
@@ -158,8 +159,8 @@ void TweenSystem::killAll() {
 
 std::size_t TweenSystem::count() const {
   std::size_t n = 0;
-  for (const auto& t : active_) n += t->done_ ? 0 : 1;
-  for (const auto& t : incoming_) n += t->done_ ? 0 : 1;
+  for (const auto& t : active_) n += t->done_ || t->targetGone() ? 0 : 1;
+  for (const auto& t : incoming_) n += t->done_ || t->targetGone() ? 0 : 1;
   return n;
 }
 
