@@ -1,0 +1,116 @@
+#include "engine/app/Program.h"
+
+#include <chrono>
+#include <cstdio>
+#include <iomanip>
+#include <iostream>
+#include <thread>
+
+#include "engine/app/LevelFolders.h"
+#include "engine/app/RunReport.h"
+#include "engine/core/Log.h"
+#include "engine/core/SystemInstallers.h"
+#include "engine/core/World.h"
+#include "engine/level/LevelLoader.h"
+
+namespace hush::app {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr double kFrameCap = 1.0 / 60.0;  // the game's frame-rate cap
+
+int mainLoop(World& world, const EngineConfig& config, std::ostream& out) {
+  const auto start = Clock::now();
+  long long frames = 0;
+  auto more = [&] { return !world.quitRequested() && (config.frames < 0 || frames < config.frames); };
+
+  if (config.fixedTimeStep()) {
+    while (more()) {
+      world.step(config.fixedFrameTime);
+      ++frames;
+    }
+  } else {
+    auto last = Clock::now();
+    float dt = static_cast<float>(kFrameCap);
+    while (more()) {
+      const auto frameStart = Clock::now();
+      world.step(dt);
+      ++frames;
+      // Sleep the rest of this frame's slot, then measure the real frame.
+      std::this_thread::sleep_until(
+          frameStart + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kFrameCap)));
+      const auto now = Clock::now();
+      dt = std::chrono::duration<float>(now - last).count();
+      last = now;
+    }
+  }
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+
+  if (config.mode == RunMode::Headless) {
+    out << RunReport::json(world, frames) << std::endl;
+  } else if (config.mode == RunMode::Benchmark) {
+    const double fps = seconds > 0 ? static_cast<double>(frames) / seconds : 0.0;
+    out << "benchmark: " << frames << " frames in " << std::fixed << std::setprecision(3) << seconds << " s, "
+        << std::setprecision(1) << fps << " frames per second" << std::endl;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+        const std::vector<CommandInfo>& commands) {
+  CommandLine cl = CommandLine::parse(args);
+  if (!cl.error.empty()) {
+    err << "hush: " << cl.error << std::endl;
+    return 2;
+  }
+  if (cl.help) {
+    out << CommandLine::helpText(commands);
+    return 0;
+  }
+  EngineConfig config = cl.config;
+  // Keep stdout for the run's own output.
+  if (config.mode != RunMode::Windowed) log::setConsoleLevel(LogLevel::Warning);
+
+  if (cl.levelGiven) {
+    config.levelPath = LevelFolders::resolve(config.levelPath).string();
+  } else {
+    const auto bundled = LevelFolders::bundled();
+    if (bundled.empty()) {
+      err << "hush: cannot find the bundled levels folder; give one with --level <folder>" << std::endl;
+      return 2;
+    }
+    config.levelPath = (bundled / "testbed").string();
+  }
+
+  try {
+    World world;
+    World::Screen screen = world.screen();
+    screen.width = config.width;
+    screen.height = config.height;
+    world.setScreen(screen);
+    if (config.seed) world.random().seed(*config.seed);
+    // Long fixed frames are what was asked for; only real frames get shortened.
+    if (config.fixedTimeStep() && config.fixedFrameTime > 1.0f / 3.0f) world.setMaxDeltaTime(config.fixedFrameTime);
+    installSystems(world, config);
+
+    const LevelLoadResult level = LevelLoader::load(world, config.levelPath);
+    if (!level.ok) {
+      err << level.error << std::endl;
+      return 2;
+    }
+    return mainLoop(world, config, out);
+  } catch (const std::exception& e) {
+    err << "hush: " << e.what() << std::endl;
+    return 1;
+  }
+}
+
+int run(int argc, char** argv, const std::vector<CommandInfo>& commands) {
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  return run(args, std::cout, std::cerr, commands);
+}
+
+}  // namespace hush::app
