@@ -1,0 +1,48 @@
+#pragma once
+// A sound held in memory: interleaved float samples with their channel count
+// and sample rate. Level data names clips by path (WAV, OGG, FLAC).
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/reflect/Codec.h"
+
+namespace hush {
+
+class AudioClip {
+ public:
+  // samples are interleaved, channels per frame; channels and rate must be positive.
+  AudioClip(std::string name, int channels, int sampleRate, std::vector<float> samples);
+
+  const std::string& name() const { return name_; }
+  int channels() const { return channels_; }
+  int sampleRate() const { return sampleRate_; }
+  std::int64_t frames() const { return frames_; }
+  // Length in seconds at normal pitch.
+  float length() const { return static_cast<float>(lengthSeconds()); }
+  double lengthSeconds() const { return static_cast<double>(frames_) / sampleRate_; }
+  const std::vector<float>& samples() const { return samples_; }
+
+  // Unique for the program's run; the audio backend caches its buffers by it.
+  std::uint64_t id() const { return id_; }
+
+  // Through libsndfile. Throws std::runtime_error with the reason on failure.
+  static std::shared_ptr<AudioClip> loadFile(const std::filesystem::path& file);
+  // Writes 16-bit PCM WAV (or FLAC / OGG by extension). Returns false and logs on failure.
+  bool save(const std::filesystem::path& file) const;
+
+ private:
+  std::string name_;
+  int channels_;
+  int sampleRate_;
+  std::int64_t frames_;
+  std::vector<float> samples_;
+  std::uint64_t id_;
+};
+
+}  // namespace hush
+
+HUSH_REFLECT_ASSET(hush::AudioClip)

@@ -1,0 +1,62 @@
+#pragma once
+// One OpenAL Soft device with its context: the sound card, or a loopback
+// device that mixes into memory when asked. The AudioServer tells it, each
+// frame, what every playing voice should be doing; it follows, and keeps the
+// backend's playback offsets in step with the game-time state. OpenAL types
+// stay inside the .cpp file.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/math/Math.h"
+
+namespace hush {
+
+class AudioClip;
+
+struct VoiceParams {
+  std::shared_ptr<const AudioClip> clip;
+  bool mono = false;    // play a mono downmix (positional playback of a stereo clip)
+  bool paused = false;  // else playing
+  bool loop = false;
+  double frame = 0.0;  // position in the clip, in sample frames
+  std::uint64_t jumps = 0;
+  float gain = 1.0f;
+  float pitch = 1.0f;
+  bool spatialize = false;
+  Vec3 position{0.0f};  // listener-relative, OpenAL's axes (right, up, back)
+  float radius = 0.0f;  // spreads a partly positional sound around the listener
+};
+
+class OpenAlDevice {
+ public:
+  // Null when no device opens.
+  static std::unique_ptr<OpenAlDevice> openDefault();
+  static std::unique_ptr<OpenAlDevice> openLoopback(int sampleRate);
+  ~OpenAlDevice();
+  OpenAlDevice(const OpenAlDevice&) = delete;
+  OpenAlDevice& operator=(const OpenAlDevice&) = delete;
+
+  bool loopback() const;
+  const std::string& name() const;
+
+  // A frame's updates: begin, one sync per playing or paused voice, end.
+  // Voices not synced since begin are stopped. toleranceSeconds is how far
+  // the backend may drift from the state before it is set back.
+  void beginFrame();
+  void sync(std::uint64_t key, const VoiceParams& params, double toleranceSeconds);
+  void endFrame();
+
+  // Loopback only: mixes frames stereo float frames into out.
+  void render(float* out, int frames);
+
+  int voiceCount() const;
+
+ private:
+  struct Impl;
+  explicit OpenAlDevice(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace hush

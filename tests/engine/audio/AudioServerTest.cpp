@@ -1,0 +1,275 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include <sndfile.h>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioListener.h"
+#include "engine/audio/AudioMixer.h"
+#include "engine/audio/AudioServer.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/World.h"
+
+using namespace hush;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+std::shared_ptr<AudioClip> tone(float seconds, float frequency = 440.0f, int rate = 48000, int channels = 1,
+                                float amplitude = 0.5f) {
+  const int frames = static_cast<int>(std::lround(seconds * rate));
+  std::vector<float> s(static_cast<std::size_t>(frames) * channels);
+  for (int f = 0; f < frames; ++f)
+    for (int c = 0; c < channels; ++c)
+      s[static_cast<std::size_t>(f) * channels + c] =
+          amplitude * std::sin(2.0f * 3.14159265f * frequency * static_cast<float>(f) / static_cast<float>(rate));
+  return std::make_shared<AudioClip>("tone", channels, rate, std::move(s));
+}
+
+double rms(const std::vector<float>& stereo, int channel, std::size_t fromFrame = 0) {
+  double sum = 0;
+  std::size_t n = 0;
+  for (std::size_t f = fromFrame; f * 2 + 1 < stereo.size(); ++f, ++n)
+    sum += stereo[f * 2 + channel] * stereo[f * 2 + channel];
+  return n ? std::sqrt(sum / static_cast<double>(n)) : 0.0;
+}
+
+class AudioServerTest : public ::testing::Test {
+ protected:
+  AudioServerTest() : server(world.addSystem<AudioServer>()) {}
+
+  AudioSource& makeSource(const std::shared_ptr<AudioClip>& clip, Vec3 at = Vec3(0.0f)) {
+    SceneObject& o = world.createObject("Source");
+    o.transform().setPosition(at);
+    AudioSource& s = o.addComponent<AudioSource>();
+    s.clip = clip;
+    return s;
+  }
+
+  fs::path tempDir() {
+    fs::path dir =
+        fs::temp_directory_path() / ("hush_audio_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                                     "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir);
+    return dir;
+  }
+
+  World world;
+  AudioServer& server;
+};
+
+TEST_F(AudioServerTest, ClipsLoadFromWavFlacAndOggWithTheirLengthChannelsAndRate) {
+  const fs::path dir = tempDir();
+  struct Case {
+    const char* file;
+    int channels;
+    int rate;
+    float seconds;
+  };
+  for (const Case& c :
+       {Case{"a.wav", 1, 22050, 0.5f}, Case{"b.flac", 2, 44100, 1.25f}, Case{"c.ogg", 2, 48000, 2.0f}}) {
+    SCOPED_TRACE(c.file);
+    ASSERT_TRUE(tone(c.seconds, 440.0f, c.rate, c.channels)->save(dir / c.file));
+    auto clip = AudioClip::loadFile(dir / c.file);
+    EXPECT_EQ(clip->channels(), c.channels);
+    EXPECT_EQ(clip->sampleRate(), c.rate);
+    EXPECT_NEAR(clip->length(), c.seconds, 0.01f);
+  }
+  EXPECT_THROW(AudioClip::loadFile(dir / "missing.wav"), std::runtime_error);
+  fs::remove_all(dir);
+}
+
+TEST_F(AudioServerTest, AClipEndsAtTheSameFrameEveryRunAndPitchScalesItsLength) {
+  struct Case {
+    float pitch;
+    int endFrame;  // the frame after whose audio stage it no longer plays
+  };
+  for (const Case& c : {Case{1.0f, 60}, Case{2.0f, 30}, Case{0.5f, 120}}) {
+    SCOPED_TRACE(c.pitch);
+    AudioSource& s = makeSource(tone(1.0f));
+    s.pitch = c.pitch;
+    s.play();
+    int frame = 0;
+    while (s.playing() && frame < 1000) {
+      world.step(kFrame);
+      ++frame;
+    }
+    EXPECT_EQ(frame, c.endFrame);
+    EXPECT_FLOAT_EQ(s.playbackTime(), 0.0f);
+  }
+}
+
+TEST_F(AudioServerTest, PauseHoldsThePositionAndResumeGoesOnLoopingWraps) {
+  AudioSource& s = makeSource(tone(1.0f));
+  s.loop = true;
+  s.play();
+  for (int i = 0; i < 30; ++i) world.step(kFrame);
+  EXPECT_NEAR(s.playbackTime(), 0.5f, 1e-3f);
+  s.pause();
+  for (int i = 0; i < 30; ++i) world.step(kFrame);
+  EXPECT_FALSE(s.playing());
+  EXPECT_NEAR(s.playbackTime(), 0.5f, 1e-3f);
+  s.resume();
+  for (int i = 0; i < 45; ++i) world.step(kFrame);
+  EXPECT_TRUE(s.playing());
+  EXPECT_NEAR(s.playbackTime(), 0.25f, 1e-3f);
+
+  // Deactivating the object stops it, and an inactive source refuses to play.
+  s.object().setActive(false);
+  EXPECT_FALSE(s.playing());
+  s.play();
+  EXPECT_FALSE(s.playing());
+}
+
+TEST_F(AudioServerTest, SetVolumeAppliesMoreThanOneAsOne) {
+  AudioSource& s = makeSource(tone(1.0f));
+  s.setVolume(2.0f);
+  EXPECT_FLOAT_EQ(s.volume, 1.0f);
+  s.setVolume(-1.0f);
+  EXPECT_FLOAT_EQ(s.volume, 0.0f);
+}
+
+TEST_F(AudioServerTest, LoopbackRendersExactlyFrameTimeTimesSampleRateAndWritesTheWavFile) {
+  const fs::path dir = tempDir();
+  const fs::path out = dir / "heard.wav";
+  {
+    World w;
+    AudioServer::Options o;
+    o.outputPath = out.string();
+    AudioServer& a = w.addSystem<AudioServer>(o);
+    EXPECT_FALSE(a.usingRealDevice());
+    SceneObject& obj = w.createObject("S");
+    AudioSource& s = obj.addComponent<AudioSource>();
+    s.clip = tone(0.5f);
+    s.play();
+    for (int i = 0; i < 90; ++i) w.step(kFrame);
+    EXPECT_EQ(a.renderedFrames(), 72000u);
+  }
+  SF_INFO info{};
+  SNDFILE* f = sf_open(out.string().c_str(), SFM_READ, &info);
+  ASSERT_NE(f, nullptr);
+  std::vector<float> data(static_cast<std::size_t>(info.frames) * 2);
+  sf_readf_float(f, data.data(), info.frames);
+  sf_close(f);
+  EXPECT_EQ(info.frames, 72000);
+  EXPECT_EQ(info.channels, 2);
+  // The half-second tone is in the first half second and silence after it.
+  std::vector<float> first(data.begin(), data.begin() + 2 * 23000);
+  EXPECT_GT(rms(first, 0), 0.1);
+  EXPECT_LT(rms(data, 0, 25000), 1e-3);
+  fs::remove_all(dir);
+}
+
+TEST_F(AudioServerTest, ASeekIsHeardAtTheNewPosition) {
+  // First half silent, second half loud: starting at 0.5 s must be loud at once.
+  std::vector<float> samples(48000, 0.0f);
+  for (int i = 24000; i < 48000; ++i) samples[i] = (i % 2) ? 0.5f : -0.5f;
+  AudioSource& s = makeSource(std::make_shared<AudioClip>("step", 1, 48000, samples));
+  std::vector<float> heard;
+  server.setCapture(&heard);
+  s.play();
+  s.setPlaybackTime(0.5f);
+  world.step(kFrame);
+  EXPECT_GT(rms(heard, 0), 0.1);
+}
+
+TEST_F(AudioServerTest, ASpatialSoundIsLouderNearThanFarAndPannedToItsSide) {
+  SceneObject& cam = world.createObject("Camera");
+  cam.addComponent<AudioListener>();
+  cam.transform().setPosition({0, 0, 0});
+  auto measure = [&](Vec3 at) {
+    World& w = world;
+    AudioSource& s = makeSource(tone(0.5f), at);
+    s.spatialBlend = 1.0f;
+    s.rolloff = AudioRolloff::Linear;
+    s.minDistance = 0.0f;
+    s.maxDistance = 20.0f;
+    std::vector<float> heard;
+    server.setCapture(&heard);
+    s.play();
+    for (int i = 0; i < 10; ++i) w.step(kFrame);
+    server.setCapture(nullptr);
+    s.stop();
+    w.step(kFrame);
+    return std::make_pair(rms(heard, 0), rms(heard, 1));
+  };
+  const auto nearAhead = measure({0, 0, 2});
+  const auto farAhead = measure({0, 0, 15});
+  const auto beyond = measure({0, 0, 25});
+  EXPECT_GT(nearAhead.first, 2.0 * farAhead.first);
+  EXPECT_GT(farAhead.first, 0.01);
+  EXPECT_LT(beyond.first, 1e-4);
+  // Linear rolloff: 2 m gives 0.9, 15 m gives 0.25 of the level.
+  EXPECT_NEAR(nearAhead.first / farAhead.first, 0.9 / 0.25, 0.3);
+
+  const auto right = measure({5, 0, 0});
+  EXPECT_GT(right.second, 2.0 * right.first);
+  // Turning the listener to face +X puts that sound ahead, no longer to one side.
+  cam.transform().setEulerAngles({0, 90, 0});
+  const auto facing = measure({5, 0, 0});
+  EXPECT_NEAR(facing.first, facing.second, 0.05 * facing.second);
+}
+
+TEST_F(AudioServerTest, ANonSpatialSoundIsTheSameEverywhere) {
+  SceneObject& cam = world.createObject("Camera");
+  cam.addComponent<AudioListener>();
+  AudioSource& near = makeSource(tone(1.0f), {0, 0, 1});
+  AudioSource& far = makeSource(tone(1.0f), {300, 0, 0});
+  near.play();
+  far.play();
+  world.step(kFrame);
+  EXPECT_FLOAT_EQ(near.lastGain(), 1.0f);
+  EXPECT_FLOAT_EQ(far.lastGain(), 1.0f);
+}
+
+TEST_F(AudioServerTest, MixerFindsGroupsByPathAndItsParametersSetTheGroupChainVolume) {
+  SceneObject& mixerObj = world.createObject("Mixer");
+  AudioMixer& mixer = mixerObj.addComponent<AudioMixer>();
+  SceneObject& master = world.createObject("Master", &mixerObj);
+  SceneObject& sfx = world.createObject("SFX", &master);
+  SceneObject& explosion = world.createObject("Explosion", &sfx);
+  SceneObject& common = world.createObject("Common", &sfx);
+  AudioMixerGroup& gMaster = master.addComponent<AudioMixerGroup>();
+  AudioMixerGroup& gSfx = sfx.addComponent<AudioMixerGroup>();
+  AudioMixerGroup& gExplosion = explosion.addComponent<AudioMixerGroup>();
+  common.addComponent<AudioMixerGroup>();
+  mixer.exposedParameters = {{"MasterVolume", &gMaster}, {"SFXVolume", &gSfx}};
+
+  EXPECT_EQ(gExplosion.path(), "Master/SFX/Explosion");
+  EXPECT_EQ(gExplosion.mixer(), &mixer);
+  EXPECT_EQ(mixer.findGroup("Explosion"), &gExplosion);
+  EXPECT_EQ(mixer.findGroup("Master/SFX/Explosion"), &gExplosion);
+  EXPECT_EQ(mixer.findGroup("SFX"), &gSfx);
+  EXPECT_EQ(mixer.findGroup("plosion"), nullptr);
+  EXPECT_EQ(mixer.findMatchingGroups("Master").size(), 1u);
+
+  EXPECT_TRUE(mixer.setParameter("MasterVolume", -6.0206f));
+  EXPECT_TRUE(mixer.setParameter("SFXVolume", -200.0f));
+  float db = 0;
+  EXPECT_TRUE(mixer.getParameter("SFXVolume", db));
+  EXPECT_FLOAT_EQ(db, -80.0f);
+  EXPECT_FALSE(mixer.setParameter("NoSuch", 0.0f));
+  EXPECT_FALSE(mixer.getParameter("NoSuch", db));
+  EXPECT_FLOAT_EQ(gExplosion.chainGain(), 0.0f);
+  mixer.setParameter("SFXVolume", 0.0f);
+  EXPECT_NEAR(gExplosion.chainGain(), 0.5f, 1e-4f);
+
+  AudioSource& s = makeSource(tone(1.0f));
+  s.output = &gExplosion;
+  s.volume = 0.5f;
+  s.play();
+  world.step(kFrame);
+  EXPECT_NEAR(s.lastGain(), 0.25f, 1e-4f);
+  s.mute = true;
+  world.step(kFrame);
+  EXPECT_FLOAT_EQ(s.lastGain(), 0.0f);
+  EXPECT_TRUE(s.playing());
+}
+
+}  // namespace
