@@ -113,10 +113,13 @@ class RotateByTween : public Tween {
     applied_ = e;
     if (step == 0.0f) return;
     const Quat turn = math::angleAxis(step, axis_);
+    // setLocalRotation normalises; a root object's world rotation is its local one.
     if (space_ == Space::Local)
-      t_.setLocalRotation(glm::normalize(t_.localRotation() * turn));
+      t_.setLocalRotation(t_.localRotation() * turn);
+    else if (!t_.object().parent())
+      t_.setLocalRotation(turn * t_.localRotation());
     else
-      t_.setRotation(glm::normalize(turn * t_.rotation()));
+      t_.setRotation(turn * t_.rotation());
   }
   void restartLoop() override { applied_ = 0.0f; }
 
