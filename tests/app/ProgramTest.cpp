@@ -1,0 +1,235 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "engine/app/CommandLine.h"
+
+namespace fs = std::filesystem;
+using hush::RunMode;
+using hush::app::CommandLine;
+
+extern char** environ;
+
+namespace {
+
+struct ProcessResult {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Runs the built program with args, feeding `input` on stdin.
+ProcessResult runHush(const std::vector<std::string>& args, const std::string& input = "") {
+  static int counter = 0;
+  const fs::path dir =
+      fs::temp_directory_path() / ("hush_app_test_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
+  fs::create_directories(dir);
+  std::ofstream(dir / "in", std::ios::binary) << input;
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, (dir / "in").c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, (dir / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, (dir / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  std::vector<std::string> all{HUSH_BINARY};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  ProcessResult r;
+  pid_t pid = 0;
+  if (posix_spawn(&pid, HUSH_BINARY, &actions, nullptr, argv.data(), environ) == 0) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  r.out = slurp(dir / "out");
+  r.err = slurp(dir / "err");
+  fs::remove_all(dir);
+  return r;
+}
+
+const std::string kTiny = std::string(HUSH_SOURCE_DIR) + "/levels/tiny";
+
+void expectVec(const nlohmann::json& j, std::vector<double> want) {
+  ASSERT_TRUE(j.is_array()) << j;
+  ASSERT_EQ(j.size(), want.size()) << j;
+  for (std::size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(j[i].get<double>(), want[i], 1e-4) << j;
+}
+
+TEST(Program, HeadlessRunPrintsOneJsonLineWithFramesTimeAndPlacements) {
+  ProcessResult r = runHush({"--headless", "--level", kTiny, "--frames", "30"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  ASSERT_FALSE(r.out.empty());
+  EXPECT_EQ(r.out.find('\n'), r.out.size() - 1) << "one line only: " << r.out;
+  const auto j = nlohmann::json::parse(r.out);
+  EXPECT_EQ(j["frames"], 30);
+  EXPECT_NEAR(j["time"].get<double>(), 0.5, 1e-6);
+
+  const auto& player = j["Player"];
+  EXPECT_EQ(player["name"], "Player");
+  EXPECT_EQ(player["active"], true);
+  expectVec(player["position"], {0, 1, -3});
+  expectVec(player["rotation"], {0, 45, 0});
+  expectVec(player["quaternion"], {0, 0.382683, 0, 0.923880});
+
+  // The enemy stands under a parent turned 90 degrees: its world placement shows it.
+  const auto& enemy = j["Enemy"];
+  expectVec(enemy["position"], {4, 1, 4});
+  expectVec(enemy["rotation"], {0, 270, 0});
+  expectVec(enemy["quaternion"], {0, -0.707107, 0, 0.707107});  // w >= 0
+}
+
+TEST(Program, HeadlessRunsWithTheSameSeedPrintTheSameLine) {
+  const std::vector<std::string> args{"--headless", "--level", kTiny, "--frames", "20", "--seed", "7"};
+  ProcessResult a = runHush(args);
+  ProcessResult b = runHush(args);
+  ASSERT_EQ(a.exitCode, 0) << a.err;
+  EXPECT_EQ(a.out, b.out);
+}
+
+TEST(Program, FixedFrameTimeAndBundledLevelNameAreHonoured) {
+  ProcessResult r = runHush({"--headless", "--level", "tiny", "--frames", "10", "--fixed-dt", "0.05"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const auto j = nlohmann::json::parse(r.out);
+  EXPECT_EQ(j["frames"], 10);
+  EXPECT_NEAR(j["time"].get<double>(), 0.5, 1e-6);
+}
+
+TEST(Program, BrokenLevelExitsWithTwoAndOneLineOnStderr) {
+  const std::string folder = std::string(HUSH_TEST_DIR) + "/fixtures/broken_level";
+  ProcessResult r = runHush({"--headless", "--level", folder, "--frames", "5"});
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, folder + "/level.json: /Room/Lamp: components[0]: unknown component type 'NoSuchComponent'\n");
+}
+
+TEST(Program, HelpListsEveryCommandAndOption) {
+  ProcessResult r = runHush({"--help"});
+  ASSERT_EQ(r.exitCode, 0);
+  for (const char* word : {"shape [--keep-digits]", "--level", "--headless", "--frames", "--seed", "--fixed-dt",
+                           "--screenshot", "--benchmark-frames", "--input", "--record", "--audio-out", "--touch",
+                           "--width", "--height", "--fullscreen", "--help"})
+    EXPECT_NE(r.out.find(word), std::string::npos) << word;
+}
+
+TEST(Program, BadCommandLineExitsWithTwoAndSaysWhy) {
+  ProcessResult r = runHush({"--headless", "--frobnicate"});
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.err, "hush: unknown option '--frobnicate' (see hush --help)\n");
+  r = runHush({"--headless", "--frames"});
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.err, "hush: --frames needs a value <N>\n");
+}
+
+TEST(Program, ShapeCommandAcceptsUtf8AndRefusesBrokenBytes) {
+  ProcessResult ok = runHush({"shape"}, "\xd8\xb3\xd9\x84\xd8\xa7\xd9\x85 123\n");
+  EXPECT_EQ(ok.exitCode, 0) << ok.err;
+  EXPECT_FALSE(ok.out.empty());
+  ProcessResult kept = runHush({"shape", "--keep-digits"}, "123\n");
+  EXPECT_EQ(kept.exitCode, 0) << kept.err;
+  EXPECT_NE(kept.out.find("123"), std::string::npos);
+  ProcessResult bad = runHush({"shape"}, "abc \xff\xfe\n");
+  EXPECT_EQ(bad.exitCode, 2);
+  EXPECT_FALSE(bad.err.empty());
+}
+
+// --- the command line on its own ---------------------------------------------
+
+TEST(CommandLine, ModesAndOptionsFillTheEngineConfig) {
+  CommandLine c = CommandLine::parse({"--headless",
+                                      "--level",
+                                      "x",
+                                      "--frames",
+                                      "12",
+                                      "--seed",
+                                      "18446744073709551615",
+                                      "--fixed-dt",
+                                      "0.02",
+                                      "--input",
+                                      HUSH_TEST_DIR "/ProgramTest.cpp",
+                                      "--record",
+                                      "rec.txt",
+                                      "--audio-out",
+                                      "a.wav",
+                                      "--touch",
+                                      "--width",
+                                      "640",
+                                      "--height",
+                                      "480",
+                                      "--fullscreen"});
+  ASSERT_EQ(c.error, "");
+  EXPECT_EQ(c.config.mode, RunMode::Headless);
+  EXPECT_EQ(c.config.levelPath, "x");
+  EXPECT_EQ(c.config.frames, 12);
+  EXPECT_EQ(c.config.seed, 18446744073709551615ull);
+  EXPECT_FLOAT_EQ(c.config.fixedFrameTime, 0.02f);
+  EXPECT_EQ(c.config.recordPath, "rec.txt");
+  EXPECT_EQ(c.config.audioOutPath, "a.wav");
+  EXPECT_TRUE(c.config.touch);
+  EXPECT_EQ(c.config.width, 640);
+  EXPECT_EQ(c.config.height, 480);
+  EXPECT_TRUE(c.config.fullscreen);
+
+  EXPECT_EQ(CommandLine::parse({}).config.mode, RunMode::Windowed);
+  EXPECT_EQ(CommandLine::parse({}).config.frames, -1);
+  CommandLine shot = CommandLine::parse({"--screenshot", "s.png", "--frames", "3"});
+  EXPECT_EQ(shot.config.mode, RunMode::Screenshot);
+  EXPECT_EQ(shot.config.screenshotPath, "s.png");
+  EXPECT_EQ(shot.config.frames, 3);
+  CommandLine bench = CommandLine::parse({"--benchmark-frames", "300"});
+  EXPECT_EQ(bench.config.mode, RunMode::Benchmark);
+  EXPECT_EQ(bench.config.frames, 300);
+  EXPECT_EQ(CommandLine::parse({"--headless"}).config.frames, 1);
+}
+
+struct BadArgs {
+  std::vector<std::string> args;
+  const char* message;
+};
+
+TEST(CommandLine, BadValuesAreRefusedWithOneMessage) {
+  const BadArgs cases[] = {
+      {{"--bogus"}, "unknown option '--bogus' (see hush --help)"},
+      {{"levels/tiny"}, "unexpected argument 'levels/tiny' (see hush --help)"},
+      {{"--level"}, "--level needs a value <folder>"},
+      {{"--level", "--headless"}, "--level needs a value <folder>"},
+      {{"--headless", "--frames", "0"}, "--frames expects a whole number of frames from 1, got '0'"},
+      {{"--headless", "--frames", "12x"}, "--frames expects a whole number of frames from 1, got '12x'"},
+      {{"--headless", "--frames", "-3"}, "--frames expects a whole number of frames from 1, got '-3'"},
+      {{"--seed", "-1"}, "--seed expects a non-negative whole number, got '-1'"},
+      {{"--seed", "18446744073709551616"}, "--seed expects a non-negative whole number, got '18446744073709551616'"},
+      {{"--headless", "--fixed-dt", "0"}, "--fixed-dt expects seconds above 0 and at most 1, got '0'"},
+      {{"--headless", "--fixed-dt", "nan"}, "--fixed-dt expects seconds above 0 and at most 1, got 'nan'"},
+      {{"--fixed-dt", "0.01"},
+       "--fixed-dt needs --headless, --screenshot or --benchmark-frames (a window runs in real time)"},
+      {{"--width", "wide"}, "--width expects a width in pixels from 16 to 16384, got 'wide'"},
+      {{"--input", "/no/such/script"}, "--input: no such input script '/no/such/script'"},
+      {{"--headless", "--screenshot", "a.png"}, "--headless, --screenshot and --benchmark-frames cannot be combined"},
+      {{"--benchmark-frames", "10", "--frames", "5"},
+       "--benchmark-frames already gives the number of frames; drop --frames"},
+  };
+  for (const auto& c : cases) {
+    std::string joined;
+    for (const auto& a : c.args) joined += a + " ";
+    EXPECT_EQ(CommandLine::parse(c.args).error, c.message) << joined;
+  }
+}
+
+}  // namespace
