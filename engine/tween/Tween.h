@@ -47,6 +47,7 @@ class Tween {
   // its delay is active).
   bool active() const { return !done_; }
   World& world() const { return *world_; }
+  bool hasWorld() const { return world_ != nullptr; }
 
  protected:
   // Reads the start value; runs once, at the first step after the delay.

@@ -190,7 +190,8 @@ class ShakeTween : public Tween {
 
  private:
   void buildPath() {
-    Random& rng = world().random();
+    Random fallback;  // only for a system never bound to a world
+    Random& rng = hasWorld() ? world().random() : fallback;
     const int swings = std::max(2, static_cast<int>(std::lround(static_cast<double>(s_.vibrato) * s_.duration)));
     const float randomness = std::clamp(s_.randomness, 0.0f, 180.0f);
     const float spread = s_.mode == ShakeRandomness::Harmonic ? randomness * 0.25f : randomness;

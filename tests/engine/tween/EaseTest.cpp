@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/tween/Ease.h"
+#include "engine/tween/EaseReflect.h"
 
 using namespace hush;
 
@@ -55,6 +56,31 @@ TEST(EaseTest, NamesAreTheLevelDataNames) {
   EXPECT_EQ(std::string(ease::name(Ease::OutQuad)), "OutQuad");
   EXPECT_EQ(std::string(ease::name(Ease::InOutBounce)), "InOutBounce");
   EXPECT_EQ(kDefaultEase, Ease::OutQuad);
+}
+
+}  // namespace
+
+namespace {
+
+struct NoLevel : reflect::ReadContext {
+  SceneObject& resolveObject(const std::string& path) override { throw reflect::LoadError("no object " + path); }
+  std::shared_ptr<void> loadAsset(std::type_index, const std::string& path) override {
+    throw reflect::LoadError("no asset " + path);
+  }
+  World& world() override { throw reflect::LoadError("no world"); }
+};
+
+TEST(EaseTest, LevelDataReadsEveryCurveByItsNameAndRefusesOthers) {
+  NoLevel ctx;
+  for (int i = 0; i <= static_cast<int>(Ease::InOutBounce); ++i) {
+    const Ease e = static_cast<Ease>(i);
+    Ease read = Ease::Linear;
+    reflect::Codec<Ease>::read(read, reflect::Json(ease::name(e)), ctx);
+    EXPECT_EQ(read, e) << ease::name(e);
+  }
+  Ease read = Ease::Linear;
+  EXPECT_THROW(reflect::Codec<Ease>::read(read, reflect::Json("Fast"), ctx), reflect::LoadError);
+  EXPECT_THROW(reflect::Codec<Ease>::read(read, reflect::Json(3), ctx), reflect::LoadError);
 }
 
 }  // namespace
