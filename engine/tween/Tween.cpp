@@ -1,5 +1,7 @@
 #include "engine/tween/Tween.h"
 
+#include <algorithm>
+
 #include "engine/core/Component.h"
 #include "engine/core/SceneObject.h"
 
@@ -21,13 +23,19 @@ void Tween::applyAt(float linear) {
   apply(ease::evaluate(ease, backwards ? 1.0f - linear : linear));
 }
 
+namespace {
+// Frame times such as 1/60 do not add up exactly; a tween of 0.2 s must end
+// in the twelfth frame, not the thirteenth.
+constexpr float kTimeSlack = 1e-6f;
+}  // namespace
+
 bool Tween::advance(float dt) {
   if (!begun_) {
     // The delay counts from the first step; what is left of this frame's
     // time after it goes to the tween.
     elapsed_ += dt;
-    if (elapsed_ < delay) return false;
-    dt = elapsed_ - delay;
+    if (elapsed_ + kTimeSlack < delay) return false;
+    dt = std::max(0.0f, elapsed_ - delay);
     elapsed_ = 0.0f;
     begun_ = true;
     begin();
@@ -40,13 +48,13 @@ bool Tween::advance(float dt) {
   elapsed_ += dt;
   // A long frame may cross several loop ends; the cap keeps a tiny looping
   // tween from spinning here.
-  for (int guard = 0; elapsed_ >= duration && guard < 1000; ++guard) {
+  for (int guard = 0; elapsed_ + kTimeSlack >= duration && guard < 1000; ++guard) {
     if (loops >= 0 && loop_ + 1 >= loops) {
       applyAt(1.0f);
       return true;
     }
     applyAt(1.0f);
-    elapsed_ -= duration;
+    elapsed_ = std::max(0.0f, elapsed_ - duration);
     ++loop_;
     if (loopType == LoopType::Restart) restartLoop();
   }

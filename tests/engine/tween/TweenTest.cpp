@@ -68,6 +68,13 @@ TEST_F(TweenTest, MoveReachesItsEndValueAtItsDurationAndNotBefore) {
   EXPECT_EQ(completions, 1);
 }
 
+TEST_F(TweenTest, TweenOfTwelveFramesEndsInTheTwelfthFrameAtSixtyFramesPerSecond) {
+  std::uint64_t endedIn = 0;
+  tween::localMoveXTo(tr, 1.0f, 0.2f).onComplete([&] { endedIn = world.time().frame; });
+  for (int i = 0; i < 20; ++i) world.step(1.0f / 60.0f);
+  EXPECT_EQ(endedIn, 12u);
+}
+
 TEST_F(TweenTest, WorldMoveOfAChildLandsOnTheWorldPosition) {
   SceneObject& parent = world.createObject("Parent");
   parent.transform().setPosition({10, 0, 0});
