@@ -27,6 +27,10 @@ fs::path LevelFolders::bundled() {
 
 fs::path LevelFolders::resolve(const std::string& given) {
   if (isDir(given)) return fs::path(given);
+  // "levels/x/level.json" means its folder.
+  const fs::path asFile(given);
+  std::error_code ec;
+  if (asFile.filename() == "level.json" && fs::is_regular_file(asFile, ec)) return asFile.parent_path();
   // A bare name ("tiny") means a bundled level.
   if (given.find('/') == std::string::npos && given != "." && given != "..") {
     const fs::path root = bundled();

@@ -13,7 +13,7 @@ class LevelFolders {
   // the source tree's levels/ and ./levels; empty when none exists.
   static std::filesystem::path bundled();
   // A level folder as given on the command line: a path to a folder, or the
-  // name of a bundled level. Unresolved names come back as given, so that
+  // name of a bundled level, or its level.json. Unresolved names come back as given, so that
   // the level loader reports them.
   static std::filesystem::path resolve(const std::string& given);
 };

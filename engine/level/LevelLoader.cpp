@@ -240,8 +240,24 @@ class Loader {
     const std::string s = text.str();
     auto src = std::make_unique<SourceFile>();
     src->display = display;
+    // A key written twice would silently lose one of its values.
+    std::vector<std::vector<std::string>> keys;
+    std::string duplicate;
+    const Json::parser_callback_t checkKeys = [&](int, Json::parse_event_t event, Json& parsed) {
+      if (event == Json::parse_event_t::object_start) {
+        keys.emplace_back();
+      } else if (event == Json::parse_event_t::object_end) {
+        if (!keys.empty()) keys.pop_back();
+      } else if (event == Json::parse_event_t::key && !keys.empty() && duplicate.empty()) {
+        const std::string k = parsed.get<std::string>();
+        auto& seen = keys.back();
+        if (std::find(seen.begin(), seen.end(), k) != seen.end()) duplicate = k;
+        seen.push_back(k);
+      }
+      return true;
+    };
     try {
-      src->json = Json::parse(s, nullptr, true, /*ignore_comments=*/true);
+      src->json = Json::parse(s, checkKeys, true, /*ignore_comments=*/true);
     } catch (const Json::parse_error& e) {
       const std::size_t byte = e.byte > 0 ? e.byte - 1 : 0;
       const auto [line, column] = lineColumn(s, byte);
@@ -250,6 +266,7 @@ class Loader {
       if (auto colon = reason.find(": "); colon != std::string::npos) reason = reason.substr(colon + 2);
       throw LevelFault{display + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + reason};
     }
+    if (!duplicate.empty()) throw LevelFault{display + ": the key '" + duplicate + "' is written twice in one object"};
     const SourceFile& ref = *src;
     files_.emplace(key, std::move(src));
     return ref;

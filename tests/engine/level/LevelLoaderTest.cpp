@@ -232,6 +232,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadLevel{"malformed_json",
                  "level.json:3:20: syntax error while parsing object key - unexpected '}'; expected string literal"},
+        BadLevel{"duplicate_key", "level.json: the key 'speed' is written twice in one object"},
         BadLevel{"unknown_type", "level.json: /A/B: components[0]: unknown component type 'NoSuchThing'"},
         BadLevel{"unknown_field", "level.json: /A: TestProbe: the type has no field 'sped'"},
         BadLevel{"wrong_value_type", "level.json: /A: TestProbe.speed: expected a number, got the text \"fast\""},
