@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 
+#include "engine/core/Utf8.h"
 #include "engine/ui/text/BidiParagraph.h"
 #include "engine/ui/text/FontSet.h"
 #include "engine/ui/text/GlyphAtlas.h"
@@ -25,31 +26,6 @@ bool isBreakSpace(char32_t c) {
 bool isInvisible(char32_t c) {
   return c == U'\r' || c == U'\n' || c == 0x00AD || (c >= 0x200B && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) ||
          (c >= 0x2060 && c <= 0x2069) || c == 0xFEFF;
-}
-
-// Until the core's UTF-8 helpers land: invalid bytes become U+FFFD.
-std::u32string utf8Decode(std::string_view s) {
-  std::u32string out;
-  out.reserve(s.size());
-  for (std::size_t i = 0; i < s.size();) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    int len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-    char32_t c = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
-    bool ok = len > 0 && i + len <= s.size();
-    for (int k = 1; ok && k < len; ++k) {
-      const auto cb = static_cast<unsigned char>(s[i + k]);
-      ok = (cb >> 6) == 2;
-      c = (c << 6) | (cb & 0x3F);
-    }
-    if (!ok) {
-      out.push_back(0xFFFD);
-      ++i;
-      continue;
-    }
-    out.push_back(c);
-    i += len;
-  }
-  return out;
 }
 
 int pixelSize(float size, float scale) {
@@ -73,9 +49,25 @@ struct Line {
 
 }  // namespace
 
+std::u32string TextLayout::decode(std::string_view s) {
+  std::u32string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size();) {
+    const utf8::Decoded d = utf8::decodeAt(s, i);
+    out.push_back(d.ok ? d.codePoint : U'\uFFFD');
+    i += d.length > 0 ? d.length : 1;
+  }
+  return out;
+}
+
+int TextLayout::characterCount(std::string_view utf8, bool richText) {
+  const std::u32string text = decode(utf8);
+  return richText ? static_cast<int>(RichText::parse(text, {}).size()) : static_cast<int>(text.size());
+}
+
 TextLayoutResult TextLayout::build(std::string_view utf8, const TextLayoutOptions& options, const FontSet& fonts,
                                    GlyphAtlas& atlas) {
-  const std::u32string text = utf8Decode(utf8);
+  const std::u32string text = decode(utf8);
   return build(std::u32string_view(text), options, fonts, atlas);
 }
 

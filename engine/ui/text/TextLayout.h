@@ -70,6 +70,11 @@ class TextLayout {
                                 GlyphAtlas& atlas);
   static TextLayoutResult build(std::u32string_view text, const TextLayoutOptions& options, const FontSet& fonts,
                                 GlyphAtlas& atlas);
+
+  // UTF-8 to code points; each broken sequence becomes one U+FFFD.
+  static std::u32string decode(std::string_view utf8);
+  // Characters a text shows (tags excluded when richText), as charIndex counts them.
+  static int characterCount(std::string_view utf8, bool richText);
 };
 
 }  // namespace hush::ui
