@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <deque>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -302,40 +303,45 @@ class Loader {
   }
 
   // The definition and file of a named template, or of a template file path.
+  using Where = std::function<std::string()>;  // a message's location, built on failure only
+
   std::pair<const Json*, const SourceFile*> findTemplate(const std::string& name, const SourceFile& from,
-                                                         const std::string& where) {
+                                                         const Where& where) {
     const Json& table = level_->json;
     if (table.contains("templates") && table["templates"].contains(name)) {
       const Json& t = table["templates"][name];
       if (t.is_object()) return {&t, level_};
-      return templateFile(t.get<std::string>(), *level_, "templates." + name);
+      return templateFile(t.get<std::string>(), *level_, [&] { return "templates." + name; });
     }
     if (name.size() > 5 && name.compare(name.size() - 5, 5, ".json") == 0) return templateFile(name, from, where);
-    fail(from, where, "unknown template '" + name + "'");
+    fail(from, where(), "unknown template '" + name + "'");
   }
 
   std::pair<const Json*, const SourceFile*> templateFile(const std::string& rel, const SourceFile& from,
-                                                         const std::string& where) {
+                                                         const Where& where) {
+    if (auto it = templateFiles_.find(rel); it != templateFiles_.end()) return it->second;
     fs::path file;
     try {
       file = checkedPath(rel, "template");
     } catch (const LoadError& e) {
-      fail(from, where, e.what());
+      fail(from, where(), e.what());
     }
     const SourceFile& src = readJsonFile(file, (folder_ / fs::path(rel).lexically_normal()).string());
     if (!src.json.is_object()) fail(src, "", "a template file holds one object definition, got " + describe(src.json));
+    templateFiles_.emplace(rel, std::make_pair(&src.json, &src));
     return {&src.json, &src};
   }
 
   // Builds one object definition (plain or template instance) below parent.
   SceneObject& build(const Json& def, const SourceFile& file, SceneObject* parent, SceneObject* scope,
                      const std::string& where) {
-    const std::string at = parent ? parent->path() + ": " + where : where;
-    if (!def.is_object()) fail(file, at, "expected an object definition, got " + describe(def));
+    // Built only for a message: paths cost a walk up the tree.
+    auto at = [&] { return parent ? parent->path() + ": " + where : where; };
+    if (!def.is_object()) fail(file, at(), "expected an object definition, got " + describe(def));
     if (!def.contains("template")) {
       for (auto it = def.begin(); it != def.end(); ++it)
-        if (!oneOf(it.key(), kObjectKeys)) fail(file, at, "unknown key '" + it.key() + "' in an object definition");
-      if (!def.contains("name")) fail(file, at, "an object needs a \"name\"");
+        if (!oneOf(it.key(), kObjectKeys)) fail(file, at(), "unknown key '" + it.key() + "' in an object definition");
+      if (!def.contains("name")) fail(file, at(), "an object needs a \"name\"");
       SceneObject& o = create(def["name"], file, parent, at);
       applyObjectKeys(o, def, file, scope);
       return o;
@@ -343,12 +349,12 @@ class Loader {
 
     for (auto it = def.begin(); it != def.end(); ++it)
       if (!oneOf(it.key(), kObjectKeys) && it.key() != "template" && it.key() != "overrides")
-        fail(file, at, "unknown key '" + it.key() + "' in a template instance");
+        fail(file, at(), "unknown key '" + it.key() + "' in a template instance");
     const Json& tname = def["template"];
-    if (!tname.is_string()) fail(file, at, "\"template\" expects a template name, got " + describe(tname));
+    if (!tname.is_string()) fail(file, at(), "\"template\" expects a template name, got " + describe(tname));
     const std::string name = tname.get<std::string>();
     for (const auto& open : templateStack_)
-      if (open == name) fail(file, at, "template '" + name + "' places itself");
+      if (open == name) fail(file, at(), "template '" + name + "' places itself");
     auto [tdef, tfile] = findTemplate(name, file, at);
     if (tdef->contains("template")) fail(*tfile, "", "a template's root object cannot itself be a template instance");
     for (auto it = tdef->begin(); it != tdef->end(); ++it)
@@ -371,12 +377,12 @@ class Loader {
     return o;
   }
 
-  SceneObject& create(const Json& name, const SourceFile& file, SceneObject* parent, const std::string& at) {
+  SceneObject& create(const Json& name, const SourceFile& file, SceneObject* parent, const Where& at) {
     if (!name.is_string() || name.get<std::string>().empty())
-      fail(file, at, "\"name\" expects a non-empty text, got " + describe(name));
+      fail(file, at(), "\"name\" expects a non-empty text, got " + describe(name));
     const std::string n = name.get<std::string>();
     if (n.find('/') != std::string::npos || n == "." || n == ".." || n == "~")
-      fail(file, at, "the name '" + n + "' cannot be used in paths (no '/', '.', '..' or '~')");
+      fail(file, at(), "the name '" + n + "' cannot be used in paths (no '/', '.', '..' or '~')");
     SceneObject& o = world_.createObject(n, parent);
     if (!parent) roots_.push_back(&o);
     return o;
@@ -439,6 +445,7 @@ class Loader {
     if (!type->create) fail(file, o.path(), at + ": the type '" + typeName + "' cannot be placed on its own");
     Component& c = o.attach(type->create());
     pending_.push_back({&c, type, &o, {}});
+    byObject_[&o].push_back(&pending_.back());
     setFields(pending_.back(), def, file, scope, /*skipType=*/true);
   }
 
@@ -503,9 +510,9 @@ class Loader {
     const reflect::TypeInfo* type = reg.find(typeName);
     if (!type || type == &reg.objectType()) fail(file, at, "unknown key or component type '" + typeName + "'");
     std::size_t seen = 0;
-    for (auto& pc : pending_) {
-      if (pc.object != &o || !pc.type->derivesFrom(*type)) continue;
-      if (seen++ == wanted) return pc;
+    for (PendingComponent* pc : byObject_[&o]) {
+      if (!pc->type->derivesFrom(*type)) continue;
+      if (seen++ == wanted) return *pc;
     }
     fail(file, at,
          "the object has no " + (wanted ? "component " + selector : typeName + " component") + " to override");
@@ -532,9 +539,12 @@ class Loader {
   fs::path folderCanonical_;
   const SourceFile* level_ = nullptr;
   std::vector<SceneObject*> roots_;
-  std::deque<PendingComponent> pending_;  // stable addresses while overrides refer to entries
+  std::deque<PendingComponent> pending_;
+  std::unordered_map<SceneObject*, std::vector<PendingComponent*>>
+      byObject_;  // stable addresses while overrides refer to entries
   std::vector<std::string> templateStack_;
   std::map<std::string, std::unique_ptr<SourceFile>> files_;
+  std::map<std::string, std::pair<const Json*, const SourceFile*>> templateFiles_;  // by path as written
   std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>> assets_;
 };
 

@@ -1,0 +1,110 @@
+// Loading a level of many placed templates, against parsing the same JSON
+// text alone with nlohmann-json (the floor any JSON level format pays).
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "engine/core/World.h"
+#include "engine/level/LevelLoader.h"
+#include "engine/reflect/EventList.h"
+#include "engine/reflect/TypeRegistry.h"
+
+namespace fs = std::filesystem;
+using namespace hush;
+
+namespace {
+
+class BenchProp : public Component {
+ public:
+  float speed = 1;
+  std::string label;
+  Ref<SceneObject> target;
+  reflect::EventList onUse;
+  void Touch() {}
+};
+
+}  // namespace
+
+HUSH_REGISTER_TYPES(registerLevelBenchTypes) {
+  registry.component<BenchProp>("BenchProp")
+      .field("speed", &BenchProp::speed)
+      .field("label", &BenchProp::label)
+      .field("target", &BenchProp::target)
+      .field("onUse", &BenchProp::onUse)
+      .op("Touch", &BenchProp::Touch);
+}
+
+namespace {
+
+// A level of `rooms` rooms, each holding 10 placed door templates with
+// overrides: about 30 objects and 20 components per room.
+fs::path makeLevel(int rooms) {
+  const fs::path dir =
+      fs::temp_directory_path() / ("hush_bench_level_" + std::to_string(::getpid()) + "_" + std::to_string(rooms));
+  fs::create_directories(dir / "templates");
+  std::ofstream(dir / "templates/door.json") << R"({
+    "name": "Door",
+    "components": [{ "type": "BenchProp", "label": "door", "target": "~/Hinge",
+                     "onUse": [{ "target": "~/Hinge", "call": "BenchProp.Touch" }] }],
+    "children": [{ "name": "Hinge", "position": [0.5, 0, 0],
+                   "components": [{ "type": "BenchProp", "target": "~" }] }]
+  })";
+  nlohmann::json level;
+  level["templates"]["Door"] = "templates/door.json";
+  nlohmann::json roomsJson = nlohmann::json::array();
+  for (int r = 0; r < rooms; ++r) {
+    nlohmann::json room{{"name", "Room " + std::to_string(r)}, {"position", {r * 10.0, 0, 0}}};
+    nlohmann::json children = nlohmann::json::array();
+    for (int d = 0; d < 10; ++d)
+      children.push_back({{"name", "Door " + std::to_string(d)},
+                          {"template", "Door"},
+                          {"position", {d, 0, 1}},
+                          {"rotation", {0, d * 9, 0}},
+                          {"overrides", {{".", {{"BenchProp", {{"speed", d}}}}}}}});
+    children.push_back({{"name", "Light"}, {"components", {{{"type", "BenchProp"}, {"target", "../Door 3/Hinge"}}}}});
+    room["children"] = children;
+    roomsJson.push_back(room);
+  }
+  level["objects"] = roomsJson;
+  std::ofstream(dir / "level.json") << level.dump(2);
+  return dir;
+}
+
+void BM_LevelLoad(benchmark::State& state) {
+  const fs::path dir = makeLevel(static_cast<int>(state.range(0)));
+  std::size_t objects = 0;
+  for (auto _ : state) {
+    World world;
+    LevelLoadResult r = LevelLoader::load(world, dir);
+    if (!r.ok) state.SkipWithError(r.error.c_str());
+    objects = world.objectCount();
+    benchmark::DoNotOptimize(r.roots.data());
+  }
+  state.counters["objects"] = static_cast<double>(objects);
+  state.counters["objects/s"] =
+      benchmark::Counter(static_cast<double>(objects), benchmark::Counter::kIsIterationInvariantRate);
+  fs::remove_all(dir);
+}
+BENCHMARK(BM_LevelLoad)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+
+// The peer: reading and parsing the level file alone, with no scene built.
+void BM_JsonParseOnly(benchmark::State& state) {
+  const fs::path dir = makeLevel(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    std::ifstream in(dir / "level.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    nlohmann::json j = nlohmann::json::parse(text.str());
+    benchmark::DoNotOptimize(j);
+  }
+  fs::remove_all(dir);
+}
+BENCHMARK(BM_JsonParseOnly)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
