@@ -30,6 +30,11 @@ struct Voice {
   int frames = 0;
   std::uint64_t jumps = ~0ull;
   bool seen = false;
+  // Last values handed to OpenAL: each property set queues an update in the
+  // mixer, so unchanged ones are not set again.
+  int loop = -1, spatialize = -1;
+  float gain = -1.0f, pitch = -1.0f, radius = -1.0f;
+  Vec3 position{1e30f};
 };
 
 std::vector<std::int16_t> toPcm16(const AudioClip& clip, bool mono, int& channels) {
@@ -216,14 +221,32 @@ void OpenAlDevice::sync(std::uint64_t key, const VoiceParams& p, double toleranc
     v->frames = buffer->frames;
     v->jumps = ~0ull;
   }
-  alSourcei(s, AL_LOOPING, p.loop ? AL_TRUE : AL_FALSE);
-  alSourcef(s, AL_GAIN, std::max(0.0f, p.gain));
+  if (v->loop != static_cast<int>(p.loop)) {
+    v->loop = p.loop;
+    alSourcei(s, AL_LOOPING, p.loop ? AL_TRUE : AL_FALSE);
+  }
+  if (const float gain = std::max(0.0f, p.gain); v->gain != gain) {
+    v->gain = gain;
+    alSourcef(s, AL_GAIN, gain);
+  }
   // OpenAL needs a positive pitch; a stopped clock is kept by the state and
   // the drift check below.
-  alSourcef(s, AL_PITCH, std::clamp(p.pitch, 0.01f, 16.0f));
-  alSource3f(s, AL_POSITION, p.position.x, p.position.y, p.position.z);
-  if (impl_->hasSpatialize) alSourcei(s, AL_SOURCE_SPATIALIZE_SOFT, p.spatialize ? AL_TRUE : AL_FALSE);
-  if (impl_->hasRadius) alSourcef(s, AL_SOURCE_RADIUS, std::max(0.0f, p.radius));
+  if (const float pitch = std::clamp(p.pitch, 0.01f, 16.0f); v->pitch != pitch) {
+    v->pitch = pitch;
+    alSourcef(s, AL_PITCH, pitch);
+  }
+  if (v->position != p.position) {
+    v->position = p.position;
+    alSource3f(s, AL_POSITION, p.position.x, p.position.y, p.position.z);
+  }
+  if (impl_->hasSpatialize && v->spatialize != static_cast<int>(p.spatialize)) {
+    v->spatialize = p.spatialize;
+    alSourcei(s, AL_SOURCE_SPATIALIZE_SOFT, p.spatialize ? AL_TRUE : AL_FALSE);
+  }
+  if (const float radius = std::max(0.0f, p.radius); impl_->hasRadius && v->radius != radius) {
+    v->radius = radius;
+    alSourcef(s, AL_SOURCE_RADIUS, radius);
+  }
 
   const ALint target = static_cast<ALint>(std::clamp(p.frame, 0.0, static_cast<double>(std::max(0, v->frames - 1))));
   ALint state = AL_INITIAL;
