@@ -166,6 +166,36 @@ TEST_F(AudioServerTest, LoopbackRendersExactlyFrameTimeTimesSampleRateAndWritesT
   fs::remove_all(dir);
 }
 
+TEST_F(AudioServerTest, BesideASoundDeviceALoopbackMirrorWritesTheFileInStepWithGameTime) {
+  // Under CTest (ALSOFT_DRIVERS=null) the "sound device" is OpenAL Soft's null
+  // output and the file comes from the mirror; on a machine without any
+  // device the server falls back to the loopback device. Both must write it.
+  const fs::path dir = tempDir();
+  const fs::path out = dir / "mirror.wav";
+  {
+    World w;
+    AudioServer::Options o;
+    o.tryRealDevice = true;
+    o.outputPath = out.string();
+    AudioServer& a = w.addSystem<AudioServer>(o);
+    ASSERT_TRUE(a.hasOutput());
+    AudioSource& s = w.createObject("S").addComponent<AudioSource>();
+    s.clip = tone(1.0f);
+    s.play();
+    std::vector<float> heard;
+    a.setCapture(&heard);
+    for (int i = 0; i < 30; ++i) w.step(kFrame);
+    EXPECT_EQ(a.renderedFrames(), 24000u);
+    EXPECT_GT(rms(heard, 0), 0.1);
+  }
+  SF_INFO info{};
+  SNDFILE* f = sf_open(out.string().c_str(), SFM_READ, &info);
+  ASSERT_NE(f, nullptr);
+  sf_close(f);
+  EXPECT_EQ(info.frames, 24000);
+  fs::remove_all(dir);
+}
+
 TEST_F(AudioServerTest, ASeekIsHeardAtTheNewPosition) {
   // First half silent, second half loud: starting at 0.5 s must be loud at once.
   std::vector<float> samples(48000, 0.0f);
