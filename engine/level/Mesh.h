@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/level/Image.h"
 #include "engine/math/Math.h"
 #include "engine/reflect/Codec.h"
 
@@ -18,6 +19,22 @@ struct MeshBounds {
   Vec3 max{0, 0, 0};
 };
 
+// Surface description carried by a model file; a renderer's own material
+// tints it.
+struct MeshMaterial {
+  std::string name;
+  Color baseColor{1, 1, 1, 1};  // sRGB
+  std::shared_ptr<Image> texture;
+  Color emission{0, 0, 0, 1};  // sRGB
+};
+
+// A run of triangles drawn with one material of the mesh.
+struct Submesh {
+  std::uint32_t firstIndex = 0;
+  std::uint32_t indexCount = 0;
+  int material = -1;  // index into materials, -1 for none
+};
+
 class Mesh {
  public:
   std::string name;
@@ -25,6 +42,8 @@ class Mesh {
   std::vector<Vec3> normals;  // empty or one per position
   std::vector<Vec2> uvs;      // empty or one per position
   std::vector<std::uint32_t> indices;  // triangles, counter-clockwise seen from outside
+  std::vector<Submesh> submeshes;      // empty: one part over all indices
+  std::vector<MeshMaterial> materials;
 
   MeshBounds bounds() const;
   std::size_t triangleCount() const { return indices.size() / 3; }

@@ -1,0 +1,76 @@
+#include "engine/render/Camera.h"
+
+#include <cmath>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/core/World.h"
+#include "engine/reflect/TypeRegistry.h"
+
+namespace hush {
+
+Camera* Camera::mainCamera(const World& world) {
+  Camera* first = nullptr;
+  for (Camera* c : world.findComponents<Camera>()) {
+    if (!c->enabled()) continue;
+    if (c->main) return c;
+    if (!first) first = c;
+  }
+  return first;
+}
+
+float Camera::aspect() const {
+  const auto& s = world().screen();
+  return s.height > 0 ? static_cast<float>(s.width) / static_cast<float>(s.height) : 1.0f;
+}
+
+Mat4 Camera::viewMatrix() const {
+  // The view ignores scale: a camera under a scaled parent still sees true sizes.
+  const Transform& t = transform();
+  return glm::inverse(math::trs(t.position(), t.rotation(), Vec3(1)));
+}
+
+Mat4 Camera::projectionMatrix() const {
+  // View space looks along +Z, so the left-handed projection keeps x right, y up.
+  return glm::perspectiveLH_NO(fieldOfView * math::kDegToRad, aspect(), nearClip, farClip);
+}
+
+Ray Camera::viewportPointToRay(const Vec3& p) const {
+  const float tanHalf = std::tan(0.5f * fieldOfView * math::kDegToRad);
+  const Vec3 onNear{(2.0f * p.x - 1.0f) * tanHalf * aspect() * nearClip, (2.0f * p.y - 1.0f) * tanHalf * nearClip,
+                    nearClip};
+  const Transform& t = transform();
+  Ray r;
+  r.origin = t.position() + t.rotation() * onNear;
+  r.direction = glm::normalize(t.rotation() * onNear);
+  return r;
+}
+
+Ray Camera::screenPointToRay(const Vec3& p) const {
+  const auto& s = world().screen();
+  return viewportPointToRay({p.x / std::max(1, s.width), p.y / std::max(1, s.height), p.z});
+}
+
+Vec3 Camera::worldToViewportPoint(const Vec3& w) const {
+  const Vec4 clip = projectionMatrix() * viewMatrix() * Vec4(w, 1.0f);
+  const float depth = Vec3(viewMatrix() * Vec4(w, 1.0f)).z;
+  if (std::abs(clip.w) < 1e-9f) return {0.5f, 0.5f, depth};
+  return {0.5f + 0.5f * clip.x / clip.w, 0.5f + 0.5f * clip.y / clip.w, depth};
+}
+
+Vec3 Camera::worldToScreenPoint(const Vec3& w) const {
+  const Vec3 v = worldToViewportPoint(w);
+  const auto& s = world().screen();
+  return {v.x * s.width, v.y * s.height, v.z};
+}
+
+HUSH_REGISTER_TYPES(registerCameraTypes) {
+  registry.component<Camera>("Camera")
+      .field("fieldOfView", &Camera::fieldOfView, 1.0f, 179.0f)
+      .field("nearClip", &Camera::nearClip)
+      .field("farClip", &Camera::farClip)
+      .field("main", &Camera::main)
+      .field("backgroundColor", &Camera::backgroundColor);
+}
+
+}  // namespace hush

@@ -1,0 +1,38 @@
+#pragma once
+// A view into the scene. Its object's transform places it: it looks along
+// its forward (+Z) axis with its up (+Y) axis up. The renderer draws from the
+// main camera: the first active, enabled camera in scene order whose `main`
+// flag is set, or, when no camera sets it, the first active, enabled camera.
+
+#include "engine/core/Component.h"
+#include "engine/math/Math.h"
+#include "engine/math/Ray.h"
+
+namespace hush {
+
+class Camera : public Component {
+ public:
+  float fieldOfView = 60.0f;  // vertical, degrees
+  float nearClip = 0.05f;
+  float farClip = 100.0f;
+  bool main = false;
+  Color backgroundColor{0.0f, 0.0f, 0.0f, 1.0f};  // sRGB
+
+  static Camera* mainCamera(const World& world);
+
+  // Width over height of the screen it draws to.
+  float aspect() const;
+  Mat4 viewMatrix() const;
+  Mat4 projectionMatrix() const;
+
+  // Viewport points are (x, y) in 0..1 from the bottom-left of the view;
+  // (0.5, 0.5) is its centre. z is ignored. The ray starts on the near plane.
+  Ray viewportPointToRay(const Vec3& viewportPoint) const;
+  // Screen points are pixels from the bottom-left.
+  Ray screenPointToRay(const Vec3& screenPoint) const;
+  // (x, y) in viewport units, z the distance in front of the camera.
+  Vec3 worldToViewportPoint(const Vec3& world) const;
+  Vec3 worldToScreenPoint(const Vec3& world) const;
+};
+
+}  // namespace hush

@@ -1,0 +1,31 @@
+#pragma once
+// A linked GL program built from one of the shader library's sources.
+// Used inside the render module only; no GL header is needed to include it.
+
+#include <string>
+
+#include "engine/render/ShaderLibrary.h"
+
+namespace hush::render {
+
+class GlProgram {
+ public:
+  GlProgram() = default;
+  // Throws std::runtime_error with the compiler's log on failure.
+  GlProgram(const ShaderSource& source, bool gles);
+  ~GlProgram();
+  GlProgram(const GlProgram&) = delete;
+  GlProgram& operator=(const GlProgram&) = delete;
+
+  unsigned id() const { return id_; }
+  int uniform(const char* name) const;
+
+  // Returns 0 and fills log on failure.
+  static unsigned build(const ShaderSource& source, bool gles, std::string* log);
+  static void destroy(unsigned program);
+
+ private:
+  unsigned id_ = 0;
+};
+
+}  // namespace hush::render

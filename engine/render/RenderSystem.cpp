@@ -1,0 +1,130 @@
+#include "engine/render/RenderSystem.h"
+
+#include <cstdlib>
+#include <stdexcept>
+
+#include "engine/core/Log.h"
+#include "engine/core/SystemInstallers.h"
+#include "engine/core/World.h"
+#include "engine/input/InputSystem.h"
+#include "engine/render/DevOverlay.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Window.h"
+#include "engine/ui/UiSystem.h"
+
+namespace hush::render {
+
+RenderSystem::Options RenderSystem::optionsFor(const EngineConfig& config) {
+  Options o;
+  o.width = config.width;
+  o.height = config.height;
+  o.fullscreen = config.fullscreen;
+  switch (config.mode) {
+    case RunMode::Windowed:
+      o.offscreen = false;
+      o.vsync = true;
+      break;
+    case RunMode::Benchmark:
+      o.offscreen = !Window::displayAvailable();
+      o.vsync = false;
+      break;
+    default:
+      o.offscreen = true;
+      o.vsync = false;
+      break;
+  }
+  if (config.mode == RunMode::Screenshot) {
+    o.screenshotPath = config.screenshotPath.empty() ? std::string("screenshot.png") : config.screenshotPath;
+    o.screenshotFrame = config.frames;
+  }
+  return o;
+}
+
+RenderSystem::RenderSystem(const Options& options) : options_(options) {
+  Window::Options w;
+  w.title = options.title;
+  w.width = options.width;
+  w.height = options.height;
+  w.offscreen = options.offscreen;
+  w.fullscreen = options.fullscreen;
+  w.vsync = options.vsync;
+  w.gles = options.gles;
+  window_ = std::make_unique<Window>(w);
+  renderer_ = std::make_unique<Renderer>(window_->gles());
+  overlay_ = std::make_unique<DevOverlay>();
+  lastFrame_ = std::chrono::steady_clock::now();
+}
+
+RenderSystem::~RenderSystem() {
+  // GL objects go while their context is still current.
+  window_->makeCurrent();
+  renderer_.reset();
+}
+
+bool RenderSystem::overlayVisible() const { return overlay_->visible; }
+void RenderSystem::setOverlayVisible(bool visible) { overlay_->visible = visible; }
+
+void RenderSystem::updateScreen(World& world) {
+  World::Screen s = world.screen();
+  s.width = window_->width();
+  s.height = window_->height();
+  s.dpi = window_->dpi();
+  if (s.width != world.screen().width || s.height != world.screen().height || s.dpi != world.screen().dpi)
+    world.setScreen(s);
+}
+
+// The input system owns SDL's event queue (quit included); the overlay's key
+// is read from it.
+void RenderSystem::readInput(World& world) {
+  if (const InputSystem* input = world.system<InputSystem>(); input && input->keyDown(Key::F1))
+    overlay_->visible = !overlay_->visible;
+}
+
+void RenderSystem::run(FrameStage stage, World& world) {
+  if (stage == FrameStage::Input) {
+    readInput(world);
+    updateScreen(world);
+    return;
+  }
+  draw(world);
+  if (!options_.screenshotPath.empty() && !screenshotWritten_ &&
+      (static_cast<long long>(world.time().frame) == options_.screenshotFrame || world.quitRequested())) {
+    screenshotWritten_ = true;
+    if (capture()->savePng(options_.screenshotPath)) log::info("Screenshot written to " + options_.screenshotPath);
+  }
+  window_->present();
+  updateScreen(world);
+}
+
+void RenderSystem::draw(World& world) {
+  window_->makeCurrent();
+  const auto now = std::chrono::steady_clock::now();
+  const float seconds = std::chrono::duration<float>(now - lastFrame_).count();
+  lastFrame_ = now;
+  const int w = window_->width(), h = window_->height();
+  const Renderer::Stats& st = renderer_->stats();
+  overlay_->frame(seconds, w, h,
+                  std::to_string(st.drawCalls) + " draws, " + std::to_string(st.triangles) + " triangles, " +
+                      std::to_string(st.lights) + " lights" + (st.shadowMap ? ", shadow map" : ""));
+  std::vector<const ui::UiDrawList*> lists;
+  if (const auto* uiSystem = world.system<ui::UiSystem>()) lists.push_back(&uiSystem->drawList());
+  lists.push_back(&overlay_->drawList());
+  renderer_->render(world, w, h, lists);
+}
+
+std::shared_ptr<Image> RenderSystem::capture() {
+  window_->makeCurrent();
+  return renderer_->readPixels(window_->width(), window_->height());
+}
+
+HUSH_INSTALL_SYSTEMS(installRenderSystems, 800) {
+  if (!config.wantsGraphics()) return;
+  try {
+    auto& rs = world.addSystem<RenderSystem>(RenderSystem::optionsFor(config));
+    rs.run(FrameStage::Input, world);  // the screen size is known before the first frame
+  } catch (const std::exception& e) {
+    log::error(std::string("Renderer: ") + e.what());
+  }
+}
+
+}  // namespace hush::render

@@ -1,0 +1,70 @@
+#pragma once
+// The rendering server: owns the window (or offscreen surface), the GL
+// renderer and the developer overlay, and draws the world at the end of
+// every frame, with the user interface's draw list on top. In screenshot
+// runs it writes the last frame as a PNG.
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "engine/core/EngineConfig.h"
+#include "engine/core/WorldSystem.h"
+#include "engine/level/Image.h"
+
+namespace hush::render {
+
+class Window;
+class Renderer;
+class DevOverlay;
+
+class RenderSystem : public WorldSystem {
+ public:
+  // After the UI system (-100) has built its draw list in the Render stage.
+  static constexpr int kOrder = 100;
+
+  struct Options {
+    int width = 1280;
+    int height = 720;
+    bool offscreen = true;
+    bool fullscreen = false;
+    bool vsync = false;
+    bool gles = false;
+    std::string title = "Hush";
+    std::string screenshotPath;  // written at screenshotFrame (or when the run quits)
+    long long screenshotFrame = -1;
+  };
+  static Options optionsFor(const EngineConfig& config);
+
+  // Throws std::runtime_error when no GL context can be had.
+  explicit RenderSystem(const Options& options);
+  ~RenderSystem() override;
+
+  bool runsIn(FrameStage stage) const override { return stage == FrameStage::Input || stage == FrameStage::Render; }
+  void run(FrameStage stage, World& world) override;
+  int order() const override { return kOrder; }
+
+  // Draws the world now (the Render stage does this every frame).
+  void draw(World& world);
+  // The pixels of the frame last drawn (offscreen surfaces keep them).
+  std::shared_ptr<Image> capture();
+
+  Window& window() { return *window_; }
+  Renderer& renderer() { return *renderer_; }
+  DevOverlay& overlay() { return *overlay_; }
+  bool overlayVisible() const;
+  void setOverlayVisible(bool visible);
+
+ private:
+  void readInput(World& world);
+  void updateScreen(World& world);
+
+  Options options_;
+  std::unique_ptr<Window> window_;
+  std::unique_ptr<Renderer> renderer_;
+  std::unique_ptr<DevOverlay> overlay_;
+  std::chrono::steady_clock::time_point lastFrame_;
+  bool screenshotWritten_ = false;
+};
+
+}  // namespace hush::render

@@ -1,0 +1,48 @@
+#pragma once
+// Draws a world: the main camera's view of every mesh renderer, lit by the
+// scene's lights (the shadowed spot light first gets its shadow map), with
+// ambient light and fog from the render settings, then outlines, particles
+// and finally user-interface draw lists on top. Needs a current GL context
+// (see Window); holds the GPU copies of meshes and images it has drawn.
+
+#include <memory>
+#include <vector>
+
+#include "engine/level/Image.h"
+#include "engine/ui/UiDrawList.h"
+
+namespace hush {
+class World;
+}
+
+namespace hush::render {
+
+class Renderer {
+ public:
+  explicit Renderer(bool gles);
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  struct Stats {
+    int drawCalls = 0;
+    int triangles = 0;
+    int lights = 0;
+    bool shadowMap = false;
+  };
+
+  // Draws into the current framebuffer of the given size in pixels; UI
+  // lists are drawn in order on top of the 3D view.
+  void render(const World& world, int width, int height, const std::vector<const ui::UiDrawList*>& uiLists);
+  // The current framebuffer's pixels, row 0 at the top.
+  std::shared_ptr<Image> readPixels(int width, int height) const;
+  const Stats& stats() const;
+
+  int shadowMapSize = 1024;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace hush::render

@@ -1,0 +1,27 @@
+#pragma once
+// The renderer's shader programs. Sources are written in the common subset
+// of GLSL 3.30 and GLSL ES 3.00; the prelude for the context in use is put
+// in front of them at compile time, so desktops and phones run the same text.
+
+#include <string>
+#include <vector>
+
+namespace hush::render {
+
+struct ShaderSource {
+  const char* name;
+  const char* vertex;
+  const char* fragment;
+};
+
+const std::vector<ShaderSource>& shaderSources();
+const ShaderSource& shaderSource(const char* name);
+
+// "#version 330 core" or "#version 300 es" with default precisions.
+std::string shaderPrelude(bool gles);
+
+// Compiles and links every program in the current GL context; returns one
+// text per failure (name and compiler log), empty when all build.
+std::vector<std::string> compileAllShaders(bool gles);
+
+}  // namespace hush::render
