@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -110,6 +111,23 @@ TEST(Program, FixedFrameTimeAndBundledLevelNameAreHonoured) {
   const auto j = nlohmann::json::parse(r.out);
   EXPECT_EQ(j["frames"], 10);
   EXPECT_NEAR(j["time"].get<double>(), 0.5, 1e-6);
+}
+
+TEST(Program, WindowedRunKeepsToSixtyFramesPerSecond) {
+  const auto start = std::chrono::steady_clock::now();
+  ProcessResult r = runHush({"--level", kTiny, "--frames", "30", "--width", "320", "--height", "240"});
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+  // 30 frames at the cap take half a second at least, however fast the machine.
+  EXPECT_GE(seconds, 29.0 / 60.0);
+}
+
+TEST(Program, BenchmarkRunReportsFramesPerSecond) {
+  ProcessResult r = runHush({"--level", kTiny, "--benchmark-frames", "20", "--width", "320", "--height", "240"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out.rfind("benchmark: 20 frames in ", 0), 0u) << r.out;
+  EXPECT_NE(r.out.find(" frames per second\n"), std::string::npos) << r.out;
 }
 
 TEST(Program, BrokenLevelExitsWithTwoAndOneLineOnStderr) {
