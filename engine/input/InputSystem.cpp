@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -84,8 +85,9 @@ void InputSystem::stopRecording() { recording_.reset(); }
 
 void InputSystem::record(const InputEvent& e, const World& world) {
   if (!recording_) return;
+  // Rounded down, so that playback lands in this same frame and not the next.
   char when[32];
-  std::snprintf(when, sizeof when, "%.4fs", world.time().time);
+  std::snprintf(when, sizeof when, "%.4fs", std::floor(world.time().time * 10000.0) / 10000.0);
   *recording_ << when << ' ' << InputScript::format(e);
   if (world.time().frame != lastRecordedFrame_) {
     *recording_ << "  # f" << world.time().frame;

@@ -42,6 +42,10 @@ Rect RectTransform::rect() {
   return {-pivot * size, size};
 }
 
+// From here on, a move of the transform is told apart from a change of the
+// fields; the level data's fields (applied before creation) win this once.
+void RectTransform::onCreate() { refreshLayout(); }
+
 void RectTransform::refreshLayout() {
   // Parents first: their size and placement decide ours.
   std::vector<RectTransform*> chain;

@@ -69,6 +69,9 @@ class RectTransform : public Component {
   // tree top-down).
   void refreshSelf();
 
+ protected:
+  void onCreate() override;
+
  private:
   Vec2 anchorReference(const Rect& parent) const;
   Rect parentRectangle() const;

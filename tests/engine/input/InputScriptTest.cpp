@@ -1,0 +1,272 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "engine/core/World.h"
+#include "engine/input/InputScript.h"
+#include "engine/input/InputSystem.h"
+
+using namespace hush;
+
+namespace {
+
+// A headless world whose input comes from a script, stepped at 60 frames
+// per second.
+struct ScriptedWorld {
+  World world;
+  InputSystem& input;
+  explicit ScriptedWorld(const std::string& script, bool touch = false) : input(world.addSystem<InputSystem>()) {
+    input.setTouchEmulation(touch);
+    input.playScript(InputScript::parse(script, "test.script"));
+  }
+  void step() { world.step(1.0f / 60.0f); }
+};
+
+}  // namespace
+
+TEST(InputScriptTest, KeyWentDownAndUpExactlyOneFrameEach) {
+  ScriptedWorld w("f2 key down E\nf5 key up E\n");
+  std::string trace;
+  for (int f = 1; f <= 6; ++f) {
+    w.step();
+    trace += std::string(w.input.keyDown(Key::E) ? "D" : "") + (w.input.key(Key::E) ? "H" : "") +
+             (w.input.keyUp(Key::E) ? "U" : "") + ".";
+  }
+  EXPECT_EQ(trace, ".DH.H.H.U..");
+}
+
+TEST(InputScriptTest, KeyTappedWithinOneFrameStillWentDownAndUp) {
+  ScriptedWorld w("f1 key down Space\nf1 key up Space\n");
+  w.step();
+  EXPECT_TRUE(w.input.keyDown(Key::Space));
+  EXPECT_TRUE(w.input.keyUp(Key::Space));
+  EXPECT_FALSE(w.input.key(Key::Space));
+  w.step();
+  EXPECT_FALSE(w.input.keyDown(Key::Space));
+}
+
+TEST(InputScriptTest, MovementAxesAreRawAndDiagonalsAreNotNormalised) {
+  struct Case {
+    const char* script;
+    float horizontal, vertical;
+  };
+  const Case cases[] = {
+      {"f1 key down W", 0, 1},
+      {"f1 key down W\nf1 key down D", 1, 1},  // length 1.41
+      {"f1 key down A\nf1 key down D", 0, 0},
+      {"f1 key down Left\nf1 key down Down", -1, -1},
+      {"f1 key down D\nf1 key down Right", 1, 0},  // two keys for one direction still read 1
+      {"f1 axis Horizontal 0.25\nf1 axis Vertical -0.5", 0.25f, -0.5f},
+      {"f1 pad axis leftx 1\nf1 pad axis lefty -1", 0.7071f, -0.7071f},  // a stick is round
+      {"f1 pad axis leftx 0.1", 0, 0},                                   // inside the dead zone
+      {"f1 key down D\nf1 pad axis leftx 1", 1, 0},
+  };
+  for (const Case& c : cases) {
+    ScriptedWorld w(c.script);
+    w.step();
+    EXPECT_NEAR(w.input.axis("Horizontal"), c.horizontal, 1e-3f) << c.script;
+    EXPECT_NEAR(w.input.axis("Vertical"), c.vertical, 1e-3f) << c.script;
+  }
+}
+
+TEST(InputScriptTest, MouseAxesReadThisFramesMotionInTenthsOfAPixel) {
+  ScriptedWorld w(
+      "f1 mouse move 100 100\n"
+      "f2 mouse move 130 80\n"
+      "f2 mouse move 150 90\n"  // two moves in one frame add up
+      "f4 mouse delta -20 5\n");
+  w.step();
+  w.step();
+  EXPECT_FLOAT_EQ(w.input.axis("Mouse X"), 5.0f);   // 50 pixels right
+  EXPECT_FLOAT_EQ(w.input.axis("Mouse Y"), -1.0f);  // 10 pixels down
+  EXPECT_EQ(w.input.mousePosition(), Vec2(150, 90));
+  w.step();
+  EXPECT_FLOAT_EQ(w.input.axis("Mouse X"), 0.0f);
+  w.step();
+  EXPECT_FLOAT_EQ(w.input.axis("Mouse X"), -2.0f);
+  EXPECT_FLOAT_EQ(w.input.axis("Mouse Y"), 0.5f);
+  EXPECT_EQ(w.input.mousePosition(), Vec2(150, 90));  // a delta does not move the pointer
+}
+
+TEST(InputScriptTest, RightStickLooksLikeTheMouseScaledByFrameTime) {
+  ScriptedWorld w("f1 pad axis rightx 1\nf1 pad axis righty -1\n");
+  w.step();
+  float expected = 0.7071f * InputSystem::kStickLookPerSecond / 60.0f;
+  EXPECT_NEAR(w.input.axis("Mouse X"), expected, 1e-3f);
+  EXPECT_NEAR(w.input.axis("Mouse Y"), -expected, 1e-3f);
+}
+
+TEST(InputScriptTest, GamepadButtonsStandInForTheirKeys) {
+  ScriptedWorld w(
+      "f1 pad down south\nf1 pad down west\nf1 pad down north\nf1 pad down leftstick\n"
+      "f2 key down E\n"  // already held by the pad: no second went-down
+      "f3 pad up west\n"
+      "f4 key up E\n");
+  w.step();
+  for (Key k : {Key::Space, Key::E, Key::F, Key::LeftShift}) EXPECT_TRUE(w.input.keyDown(k)) << keyName(k);
+  EXPECT_TRUE(w.input.gamepadButtonDown(GamepadButton::South));
+  w.step();
+  EXPECT_FALSE(w.input.keyDown(Key::E));
+  w.step();
+  EXPECT_TRUE(w.input.key(Key::E));  // the keyboard still holds it
+  EXPECT_FALSE(w.input.keyUp(Key::E));
+  w.step();
+  EXPECT_TRUE(w.input.keyUp(Key::E));
+}
+
+TEST(InputScriptTest, TouchGoesThroughItsPhasesWithPerFrameMotion) {
+  ScriptedWorld w(
+      "f1 touch down 3 100 200\n"
+      "f3 touch move 3 110 190\n"
+      "f3 touch move 3 115 205\n"
+      "f4 touch down 0 50 50\n"
+      "f5 touch up 3 115 205\n"
+      "f6 touch cancel 0 60 60\n");
+  auto phaseOf = [&](int finger) {
+    const Touch* t = w.input.touchByFinger(finger);
+    return t ? std::string(touchPhaseName(t->phase)) : std::string("none");
+  };
+  w.step();
+  EXPECT_EQ(phaseOf(3), "began");
+  w.step();
+  EXPECT_EQ(phaseOf(3), "stationary");
+  w.step();
+  EXPECT_EQ(phaseOf(3), "moved");
+  EXPECT_EQ(w.input.touchByFinger(3)->deltaPosition, Vec2(15, 5));
+  EXPECT_EQ(w.input.touchByFinger(3)->position, Vec2(115, 205));
+  w.step();
+  EXPECT_EQ(phaseOf(3), "stationary");
+  EXPECT_EQ(w.input.touchByFinger(3)->deltaPosition, Vec2(0, 0));
+  ASSERT_EQ(w.input.touchCount(), 2);
+  EXPECT_EQ(w.input.touches()[0].fingerId, 3);  // in the order the fingers came down
+  EXPECT_EQ(w.input.touches()[1].fingerId, 0);
+  w.step();
+  EXPECT_EQ(phaseOf(3), "ended");
+  w.step();
+  EXPECT_EQ(phaseOf(3), "none");
+  EXPECT_EQ(phaseOf(0), "cancelled");
+  EXPECT_EQ(w.input.touchByFinger(0)->deltaPosition, Vec2(10, 10));
+  w.step();
+  EXPECT_EQ(w.input.touchCount(), 0);
+}
+
+TEST(InputScriptTest, TouchModeTurnsTheLeftMouseButtonIntoFingerZero) {
+  const char* script =
+      "f1 mouse move 200 300\n"
+      "f2 mouse down left\n"
+      "f3 mouse move 220 310\n"
+      "f4 mouse up left\n"
+      "f5 mouse move 400 400\n";  // no button held: no touch
+  ScriptedWorld touch(script, true);
+  ScriptedWorld desktop(script, false);
+  EXPECT_TRUE(touch.input.isMobile());
+  EXPECT_EQ(desktop.input.isMobile(), InputSystem::isMobilePlatform());
+
+  std::string trace;
+  for (int f = 1; f <= 6; ++f) {
+    touch.step();
+    desktop.step();
+    EXPECT_EQ(desktop.input.touchCount(), 0);
+    const Touch* t = touch.input.touchByFinger(0);
+    trace += t ? std::string(touchPhaseName(t->phase)) : "-";
+    trace += ' ';
+    if (f == 3) {
+      ASSERT_NE(t, nullptr);
+      EXPECT_EQ(t->deltaPosition, Vec2(20, 10));
+    }
+  }
+  EXPECT_EQ(trace, "- began moved ended - - ");
+  EXPECT_FALSE(touch.input.mousePresent());  // the UI sees the finger, not the mouse
+  EXPECT_TRUE(desktop.input.mousePresent());
+}
+
+TEST(InputScriptTest, TimedEventsLandInTheFirstFrameThatReachesTheirTime) {
+  ScriptedWorld w("0.5s key down F\n0s key down G\n1s quit\n");
+  int downFrame = 0;
+  for (int f = 1; f <= 70 && !w.world.quitRequested(); ++f) {
+    w.step();
+    if (f == 1) {
+      EXPECT_TRUE(w.input.keyDown(Key::G));
+    }
+    if (w.input.keyDown(Key::F)) downFrame = f;
+  }
+  EXPECT_EQ(downFrame, 30);
+  EXPECT_TRUE(w.world.quitRequested());
+  EXPECT_EQ(w.world.time().frame, 60u);
+  EXPECT_TRUE(w.input.scriptFinished());
+}
+
+TEST(InputScriptTest, MalformedLinesAreReportedWithTheirLineNumber) {
+  struct Case {
+    const char* line;
+    const char* problem;
+  };
+  const Case cases[] = {
+      {"f1 key down Banana", "unknown key 'Banana'"},
+      {"f1 key press E", "expected down or up after key"},
+      {"key down E", "line must start with a frame"},
+      {"f0 key down E", "bad frame 'f0'"},
+      {"-1s key down E", "bad time"},
+      {"f1 touch down x 1 2", "finger id must be a whole number"},
+      {"f1 touch down 0 1", "expected \"touch down|move|up|cancel"},
+      {"f1 mouse move 1 nan", "not a number"},
+      {"f1 axis Sideways 1", "unknown axis 'Sideways'"},
+      {"f1 pad axis leftx 2", "outside -1..1"},
+      {"f1 jump", "unknown event 'jump'"},
+  };
+  for (const Case& c : cases) {
+    std::string text = "# header\n\nf1 key down E\n" + std::string(c.line) + "\n";
+    try {
+      InputScript::parse(text, "bad.script");
+      ADD_FAILURE() << "accepted: " << c.line;
+    } catch (const InputScriptError& e) {
+      EXPECT_EQ(e.line(), 4) << c.line;
+      std::string what = e.what();
+      EXPECT_EQ(what.rfind("bad.script:4: ", 0), 0u) << what;
+      EXPECT_NE(what.find(c.problem), std::string::npos) << what;
+    }
+  }
+}
+
+TEST(InputScriptTest, ARecordingPlaysBackTheSameInput) {
+  auto path = std::filesystem::temp_directory_path() / ("hush_record_" + std::to_string(::getpid()) + ".script");
+  std::string original =
+      "f1 key down W\nf1 mouse move 10.5 20\nf2 touch down 1 30 40\nf2 axis Mouse X 0.25\n"
+      "f3 touch move 1 35 41\nf3 pad down south\nf3 pad axis lefty -0.5\nf4 key up W\nf4 touch up 1 35 41\n"
+      "f4 mouse down right\n";
+  std::vector<std::string> live, replayed;
+  auto snapshot = [](const InputSystem& in) {
+    std::string s = std::to_string(in.axis("Horizontal")) + "," + std::to_string(in.axis("Vertical")) + "," +
+                    std::to_string(in.axis("Mouse X")) + "," + std::to_string(in.key(Key::W)) +
+                    std::to_string(in.keyDown(Key::Space)) + std::to_string(in.mouseButton(MouseButton::Right));
+    for (const Touch& t : in.touches())
+      s += " t" + std::to_string(t.fingerId) + ":" + std::string(touchPhaseName(t.phase)) + "@" +
+           std::to_string(t.position.x) + "," + std::to_string(t.position.y);
+    return s;
+  };
+  {
+    ScriptedWorld w(original);
+    ASSERT_TRUE(w.input.startRecording(path.string()));
+    for (int f = 0; f < 6; ++f) {
+      w.step();
+      live.push_back(snapshot(w.input));
+    }
+    w.input.stopRecording();
+  }
+  {
+    World world;
+    auto& input = world.addSystem<InputSystem>();
+    input.playScript(InputScript::load(path));
+    for (int f = 0; f < 6; ++f) {
+      world.step(1.0f / 60.0f);
+      replayed.push_back(snapshot(input));
+    }
+  }
+  std::filesystem::remove(path);
+  EXPECT_EQ(live, replayed);
+}
