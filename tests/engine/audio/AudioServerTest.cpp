@@ -246,6 +246,31 @@ TEST_F(AudioServerTest, ASpatialSoundIsLouderNearThanFarAndPannedToItsSide) {
   EXPECT_NEAR(facing.first, facing.second, 0.05 * facing.second);
 }
 
+TEST_F(AudioServerTest, DistanceGainFollowsTheRolloffAndTheSpatialBlend) {
+  struct Case {
+    AudioRolloff rolloff;
+    float blend, minDistance, maxDistance, distance, gain;
+  };
+  const Case cases[] = {
+      {AudioRolloff::Linear, 1, 0, 20, 0, 1.0f},        {AudioRolloff::Linear, 1, 0, 20, 10, 0.5f},
+      {AudioRolloff::Linear, 1, 2, 12, 1, 1.0f},        {AudioRolloff::Linear, 1, 2, 12, 7, 0.5f},
+      {AudioRolloff::Linear, 1, 0, 20, 30, 0.0f},       {AudioRolloff::Linear, 0.5f, 0, 20, 30, 0.5f},
+      {AudioRolloff::Logarithmic, 1, 1, 500, 0.5f, 1},  {AudioRolloff::Logarithmic, 1, 1, 500, 4, 0.25f},
+      {AudioRolloff::Logarithmic, 1, 2, 8, 100, 0.25f}, {AudioRolloff::Logarithmic, 0, 1, 500, 100, 1.0f},
+  };
+  AudioSource& s = makeSource(tone(1.0f));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "rolloff " << static_cast<int>(c.rolloff) << " blend " << c.blend
+                                      << " distance " << c.distance);
+    s.rolloff = c.rolloff;
+    s.spatialBlend = c.blend;
+    s.minDistance = c.minDistance;
+    s.maxDistance = c.maxDistance;
+    s.transform().setPosition({0, 0, c.distance});
+    EXPECT_NEAR(AudioServer::gainFor(s, Vec3(0.0f)), c.gain, 1e-5f);
+  }
+}
+
 TEST_F(AudioServerTest, ANonSpatialSoundIsTheSameEverywhere) {
   SceneObject& cam = world.createObject("Camera");
   cam.addComponent<AudioListener>();
