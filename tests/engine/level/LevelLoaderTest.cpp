@@ -203,6 +203,24 @@ TEST_F(LevelLoaderTest, TemplateInstancesTakeOverridesAndReferToTheirOwnParts) {
   EXPECT_EQ(probe("/House/Lamp").target.get(), world.find("/House/Lamp/Bulb"));
 }
 
+TEST_F(LevelLoaderTest, NestedTemplatesKeepTheirOwnScopeAndOuterOverridesWin) {
+  ASSERT_TRUE(LevelLoader::load(world, kFixtures / "nested_templates").ok);
+  for (const char* side : {"/Kitchen/Left", "/Kitchen/Right"}) {
+    const std::string root = side;
+    TestProbe& cabinet = probe(side);
+    TestProbe& knob = probe((root + "/Door/Knob").c_str());
+    SceneObject* tip = world.find(root + "/Door/Knob/Tip");
+    EXPECT_EQ(cabinet.target.get(), tip) << side;  // reaches into the inner instance
+    EXPECT_EQ(knob.target.get(), tip) << side;     // "~" of the inner template is the knob
+    EXPECT_EQ(knob.partner.get(), &cabinet) << side;
+    EXPECT_EQ(knob.label, "knob");
+  }
+  EXPECT_EQ(probe("/Kitchen/Left/Door/Knob").count, 1);   // the cabinet template's override
+  EXPECT_EQ(probe("/Kitchen/Right/Door/Knob").count, 2);  // the level's override on top
+  expectNear(world.find("/Kitchen/Right/Door/Knob/Tip")->transform().localScale(), {2, 2, 2});
+  expectNear(world.find("/Kitchen/Left/Door/Knob/Tip")->transform().localScale(), {1, 1, 1});
+}
+
 struct BadLevel {
   const char* fixture;
   const char* message;  // after "<fixtures>/<fixture>/"
@@ -248,6 +266,9 @@ INSTANTIATE_TEST_SUITE_P(
                  "level.json: /A: TestProbe.target: the path './Twin' is ambiguous: 2 objects named 'Twin' in '/A'"},
         BadLevel{"missing_asset",
                  "level.json: /A: TestProbe.icon: asset 'textures/none.png' does not exist in the level folder"},
+        BadLevel{"corrupt_asset",
+                 "level.json: /A: TestProbe.icon: cannot load 'textures/bad.png': not a readable image (unknown image "
+                 "type)"},
         BadLevel{
             "escaping_asset",
             "level.json: /A: TestProbe.icon: asset path '../good/textures/icon.png' leads outside the level folder"},
