@@ -1,6 +1,7 @@
 #include "engine/app/Program.h"
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <iomanip>
 #include <iostream>
@@ -19,10 +20,38 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr double kFrameCap = 1.0 / 60.0;  // the game's frame-rate cap
 
+// Ctrl-C or a kill ends the run after the current frame, so that systems
+// close their outputs (recorded input, rendered audio) as after a normal quit.
+volatile std::sig_atomic_t gStopSignal = 0;
+extern "C" void onStopSignal(int) { gStopSignal = 1; }
+
+class StopSignals {
+ public:
+  StopSignals() {
+    gStopSignal = 0;
+    oldInt_ = std::signal(SIGINT, onStopSignal);
+    oldTerm_ = std::signal(SIGTERM, onStopSignal);
+  }
+  ~StopSignals() {
+    std::signal(SIGINT, oldInt_);
+    std::signal(SIGTERM, oldTerm_);
+  }
+  StopSignals(const StopSignals&) = delete;
+  StopSignals& operator=(const StopSignals&) = delete;
+
+ private:
+  void (*oldInt_)(int);
+  void (*oldTerm_)(int);
+};
+
 int mainLoop(World& world, const EngineConfig& config, std::ostream& out) {
   const auto start = Clock::now();
   long long frames = 0;
-  auto more = [&] { return !world.quitRequested() && (config.frames < 0 || frames < config.frames); };
+  StopSignals signals;
+  auto more = [&] {
+    if (gStopSignal) world.requestQuit();
+    return !world.quitRequested() && (config.frames < 0 || frames < config.frames);
+  };
 
   if (config.fixedTimeStep()) {
     while (more()) {
@@ -100,6 +129,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
       err << level.error << std::endl;
       return 2;
     }
+    log::info("Level loaded: " + config.levelPath + " (" + std::to_string(world.objectCount()) + " objects)");
     return mainLoop(world, config, out);
   } catch (const std::exception& e) {
     err << "hush: " << e.what() << std::endl;
