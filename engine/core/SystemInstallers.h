@@ -9,9 +9,20 @@
 //
 // Installers run in increasing order.
 
+#include <stdexcept>
+
 #include "engine/core/EngineConfig.h"
 
 namespace hush {
+
+// Thrown by an installer when something named on the command line cannot be
+// used (a malformed input script): like a bad command line, the program
+// reports what() and exits with status 2.
+class StartupError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+  static constexpr int kExitStatus = 2;
+};
 
 class World;
 
