@@ -6,8 +6,8 @@
 
 namespace hush {
 
-// A malformed input script is logged and thrown from here; the program
-// treats a failed install as fatal and exits with status 2.
+// A malformed input script (or a recording that cannot be written) stops the
+// program before its first frame: logged, then thrown as a StartupError.
 HUSH_INSTALL_SYSTEMS(installInputSystems, 50) {
   InputSystem& input = InputSystem::of(world);
   input.setTouchEmulation(config.touch);
@@ -16,11 +16,11 @@ HUSH_INSTALL_SYSTEMS(installInputSystems, 50) {
       input.playScript(InputScript::load(config.inputScriptPath));
     } catch (const InputScriptError& e) {
       log::error(std::string("Input script: ") + e.what());
-      throw;
+      throw StartupError(e.what());
     }
   }
   if (!config.recordPath.empty() && !input.startRecording(config.recordPath))
-    throw std::runtime_error("cannot write the input recording " + config.recordPath);
+    throw StartupError("cannot write the input recording " + config.recordPath);
 }
 
 }  // namespace hush

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <string>
 
+#include "engine/core/Log.h"
+#include "engine/core/SystemInstallers.h"
 #include "engine/core/World.h"
 #include "engine/input/InputScript.h"
 #include "engine/input/InputSystem.h"
@@ -269,4 +271,45 @@ TEST(InputScriptTest, ARecordingPlaysBackTheSameInput) {
   }
   std::filesystem::remove(path);
   EXPECT_EQ(live, replayed);
+}
+
+TEST(InputScriptTest, AMalformedScriptStopsTheProgramAtInstallWithItsLine) {
+  auto path = std::filesystem::temp_directory_path() / ("hush_bad_" + std::to_string(::getpid()) + ".script");
+  {
+    std::ofstream out(path);
+    out << "f1 key down W\nf2 key sideways W\n";
+  }
+  EngineConfig config;
+  config.mode = RunMode::Headless;
+  config.inputScriptPath = path.string();
+  World world;
+  LogCapture log;
+  try {
+    installSystems(world, config);
+    ADD_FAILURE() << "a malformed script was accepted";
+  } catch (const StartupError& e) {
+    EXPECT_NE(std::string(e.what()).find(path.string() + ":2: expected down or up after key"), std::string::npos)
+        << e.what();
+  }
+  EXPECT_EQ(log.entries().size(), 1u);
+  EXPECT_EQ(log.entries().at(0).level, LogLevel::Error);
+  std::filesystem::remove(path);
+
+  // A good script is installed and played.
+  auto good = std::filesystem::temp_directory_path() / ("hush_good_" + std::to_string(::getpid()) + ".script");
+  {
+    std::ofstream out(good);
+    out << "f1 key down W\n";
+  }
+  EngineConfig ok;
+  ok.mode = RunMode::Headless;
+  ok.inputScriptPath = good.string();
+  ok.touch = true;
+  World played;
+  installSystems(played, ok);
+  std::filesystem::remove(good);
+  ASSERT_NE(played.system<InputSystem>(), nullptr);
+  EXPECT_TRUE(played.system<InputSystem>()->isMobile());
+  played.step(1.0f / 60.0f);
+  EXPECT_TRUE(played.system<InputSystem>()->keyDown(Key::W));
 }
