@@ -119,14 +119,33 @@ class Loader {
       result.error = levelFile() + ": unexpected failure";
     }
     if (!result.error.empty()) {
-      for (SceneObject* r : roots_) world_.destroyImmediately(*r);
+      discard();
       world_.endBuild();
       return result;
     }
-    world_.endBuild();
+    // The creation steps run game code; a throw there must not leave half a
+    // level behind nor reach the caller.
+    try {
+      world_.endBuild();
+    } catch (const std::exception& e) {
+      discard();
+      result.error = levelFile() + ": a component failed while the level started: " + e.what();
+      return result;
+    } catch (...) {
+      discard();
+      result.error = levelFile() + ": a component failed while the level started";
+      return result;
+    }
     result.ok = true;
     result.roots = roots_;
     return result;
+  }
+
+  void discard() {
+    std::vector<Ref<SceneObject>> roots(roots_.begin(), roots_.end());
+    for (auto& r : roots)
+      if (SceneObject* o = r.get()) world_.destroyImmediately(*o);
+    roots_.clear();
   }
 
   SceneObject& resolve(const std::string& path, SceneObject& from, SceneObject* scope) {

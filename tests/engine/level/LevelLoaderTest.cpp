@@ -46,9 +46,21 @@ class TestProbe : public Component {
   void onCreate() override { gCreated.push_back({object().path(), label, partner.alive(), target.alive()}); }
 };
 
+// A component whose creation step fails, as faulty game code might.
+class TestThrower : public Component {
+ public:
+  bool explode = false;
+
+ protected:
+  void onCreate() override {
+    if (explode) throw std::runtime_error("boom");
+  }
+};
+
 }  // namespace
 
 HUSH_REGISTER_TYPES(registerLevelLoaderTestTypes) {
+  registry.component<TestThrower>("TestThrower").field("explode", &TestThrower::explode);
   registry.component<TestProbe>("TestProbe")
       .field("count", &TestProbe::count)
       .field("speed", &TestProbe::speed)
@@ -251,6 +263,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadLevel{"malformed_json",
                  "level.json:3:20: syntax error while parsing object key - unexpected '}'; expected string literal"},
         BadLevel{"duplicate_key", "level.json: the key 'speed' is written twice in one object"},
+        BadLevel{"throws_on_create", "level.json: a component failed while the level started: boom"},
         BadLevel{"unknown_type", "level.json: /A/B: components[0]: unknown component type 'NoSuchThing'"},
         BadLevel{"unknown_field", "level.json: /A: TestProbe: the type has no field 'sped'"},
         BadLevel{"wrong_value_type", "level.json: /A: TestProbe.speed: expected a number, got the text \"fast\""},
