@@ -6,7 +6,7 @@ namespace hush {
 
 HUSH_REGISTER_TYPES(registerLightTypes) {
   registry.component<Light>("Light")
-      .field("type", &Light::type)
+      .field("lightType", &Light::type)
       .field("color", &Light::color)
       .field("intensity", &Light::intensity)
       .field("range", &Light::range)

@@ -1,7 +1,8 @@
 #pragma once
 // A light. Switch it on and off with the component's enabled flag. Colours
 // are sRGB as designers pick them; the renderer lights in linear space.
-// Point and spot lights fade to nothing at `range`; `spotAngle` is the full
+// In level data the kind of light is the field "lightType" ("type" names
+// the component). Point and spot lights fade to nothing at `range`; `spotAngle` is the full
 // cone angle in degrees. A spot light with `shadows` casts shadows from a
 // shadow map (one such light at a time: the first enabled one, which is the
 // flashlight in our levels).
