@@ -166,7 +166,7 @@ std::string RtlTextShaper::FixTextForDisplay(const std::string& logicalInput, bo
   // Worst case: every byte a digit that becomes two bytes.
   std::string result(2 * n, '\0');
   char* o = result.data();
-  bool prevJoins = false;
+  unsigned prevJoins = 0;
   std::size_t i = 0;
   while (i < n) {
     const unsigned char b = s[i];
@@ -177,7 +177,7 @@ std::string RtlTextShaper::FixTextForDisplay(const std::string& logicalInput, bo
       } else {
         *o++ = static_cast<char>(b);
       }
-      prevJoins = false;
+      prevJoins = 0;
       ++i;
       continue;
     }
@@ -196,13 +196,17 @@ std::string RtlTextShaper::FixTextForDisplay(const std::string& logicalInput, bo
       i += 4;
       continue;
     }
-    const bool joinsNext = t.joins[row] && rowAt(t, s, i + 2, n) >= 0 && !ligatureAt(s, i + 2, n);
-    const Utf8Form& f = t.utf8Forms[row][slotFor(prevJoins, joinsNext)];
+    // Branch-free from here: which slot depends on the neighbours and is
+    // unpredictable, so it is computed rather than branched on.
+    const int nextRow = rowAt(t, s, i + 2, n);
+    const unsigned nextIsLetter = static_cast<unsigned>(nextRow >= 0) & static_cast<unsigned>(!ligatureAt(s, i + 2, n));
+    const unsigned joins = t.joins[row];
+    const Utf8Form& f = t.utf8Forms[row][prevJoins * 2u + (joins & nextIsLetter)];
     o[0] = f.bytes[0];
     o[1] = f.bytes[1];
     o[2] = f.bytes[2];
     o += f.length;
-    prevJoins = t.joins[row];
+    prevJoins = joins;
     i += 2;
   }
   result.resize(static_cast<std::size_t>(o - result.data()));
