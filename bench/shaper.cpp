@@ -1,0 +1,163 @@
+// Our shaper against FriBidi's Arabic joining and shaping on the same Persian
+// dialog lines, both from UTF-8 to UTF-8, in the same run. Prints the ratio.
+
+#include <benchmark/benchmark.h>
+#include <fribidi.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/core/Utf8.h"
+#include "game/text/RtlTextShaper.h"
+
+namespace {
+
+// Dialog, task and prompt lines of the kind the game shows: digits, a Latin
+// word, zero-width non-joiners, lam-alef pairs, punctuation.
+const std::vector<std::string> kLines = {
+    "این در قفل است. کلید شماره 3 را باید در آشپزخانه پیدا کنی.",
+    "ساعت 12 شب است و هنوز صدای پا از طبقه بالا می‌آید.",
+    "کد گاوصندوق 4729 است؛ آن را پشت عکس خانوادگی نوشته‌ام.",
+    "باتری را داخل جعبه بگذار تا چراغ‌های راهرو روشن شوند.",
+    "نوار کاست را در ضبط صوت Sony بگذار و دکمه پخش را بزن.",
+    "لطفاً آرام باش، او هنوز نمی‌داند که ما اینجا پنهان شده‌ایم.",
+    "معجون نهایی را از آزمایشگاه بیاور؛ 2 شیشه کافی است.",
+    "صدای قدم‌هایش را می‌شنوی؟ فقط 30 ثانیه وقت داریم!",
+    "اگر اسلحه را برداری، شاید بتوانی از این خانه فرار کنی.",
+    "در گاراژ یک جعبه ابزار هست که رمزش 1368 است.",
+    "الآن دیگر وقتش است که از پله‌های زیرزمین پایین بروی.",
+    "پیام ضبط‌شده را گوش کن: «هرگز به اتاق Lab نرو.»",
+    "وظیفه: 5 قطعه از نقشه را جمع کن و به در اصلی برگرد.",
+    "کلید طلایی",
+    "برای پنهان شدن داخل کمد برو و نفست را نگه دار.",
+    "چراغ قوه‌ات فقط 15 دقیقه دیگر باتری دارد.",
+};
+
+std::size_t totalBytes() {
+  std::size_t n = 0;
+  for (const auto& l : kLines) n += l.size();
+  return n;
+}
+
+void BM_RtlTextShaper(benchmark::State& state) {
+  for (auto _ : state) {
+    for (const std::string& line : kLines) {
+      std::string shaped = RtlTextShaper::FixTextForDisplay(line, true);
+      benchmark::DoNotOptimize(shaped);
+    }
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * totalBytes()));
+}
+BENCHMARK(BM_RtlTextShaper);
+
+// The whole-text UTF-16 path, for reference: conversions included.
+void BM_RtlTextShaperViaUtf16(benchmark::State& state) {
+  for (auto _ : state) {
+    for (const std::string& line : kLines) {
+      auto shaped = hush::utf8::fromUtf16(RtlTextShaper::FixTextForDisplay(*hush::utf8::toUtf16(line), true));
+      benchmark::DoNotOptimize(shaped);
+    }
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * totalBytes()));
+}
+BENCHMARK(BM_RtlTextShaperViaUtf16);
+
+// FriBidi's own joining and shaping. The paragraph's levels are taken as
+// all right-to-left instead of running the bidi algorithm, and the buffers
+// are reused, which favours FriBidi.
+void BM_FriBidiJoinAndShape(benchmark::State& state) {
+  std::size_t longest = 0;
+  for (const auto& l : kLines) longest = std::max(longest, l.size());
+  std::vector<FriBidiChar> text(longest + 1);
+  std::vector<FriBidiCharType> types(longest + 1);
+  std::vector<FriBidiArabicProp> props(longest + 1);
+  std::vector<FriBidiLevel> levels(longest + 1, 1);
+  std::vector<char> out(4 * longest + 4);
+  for (auto _ : state) {
+    for (const std::string& line : kLines) {
+      const FriBidiStrIndex len = fribidi_charset_to_unicode(FRIBIDI_CHAR_SET_UTF8, line.data(),
+                                                             static_cast<FriBidiStrIndex>(line.size()), text.data());
+      fribidi_get_bidi_types(text.data(), len, types.data());
+      fribidi_get_joining_types(text.data(), len, props.data());
+      fribidi_join_arabic(types.data(), len, levels.data(), props.data());
+      fribidi_shape_arabic(FRIBIDI_FLAGS_ARABIC, levels.data(), len, props.data(), text.data());
+      const FriBidiStrIndex bytes = fribidi_unicode_to_charset(FRIBIDI_CHAR_SET_UTF8, text.data(), len, out.data());
+      std::string shaped(out.data(), static_cast<std::size_t>(bytes));
+      benchmark::DoNotOptimize(shaped);
+    }
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * totalBytes()));
+}
+BENCHMARK(BM_FriBidiJoinAndShape);
+
+// The same with the embedding levels computed the way fribidi_join_arabic
+// expects them (fribidi_get_par_embedding_levels_ex), as a real caller must.
+void BM_FriBidiWithParagraphLevels(benchmark::State& state) {
+  std::size_t longest = 0;
+  for (const auto& l : kLines) longest = std::max(longest, l.size());
+  std::vector<FriBidiChar> text(longest + 1);
+  std::vector<FriBidiCharType> types(longest + 1);
+  std::vector<FriBidiBracketType> brackets(longest + 1);
+  std::vector<FriBidiArabicProp> props(longest + 1);
+  std::vector<FriBidiLevel> levels(longest + 1);
+  std::vector<char> out(4 * longest + 4);
+  for (auto _ : state) {
+    for (const std::string& line : kLines) {
+      const FriBidiStrIndex len = fribidi_charset_to_unicode(FRIBIDI_CHAR_SET_UTF8, line.data(),
+                                                             static_cast<FriBidiStrIndex>(line.size()), text.data());
+      fribidi_get_bidi_types(text.data(), len, types.data());
+      fribidi_get_bracket_types(text.data(), len, types.data(), brackets.data());
+      FriBidiParType direction = FRIBIDI_PAR_RTL;
+      const FriBidiLevel maxLevel =
+          fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), len, &direction, levels.data());
+      benchmark::DoNotOptimize(maxLevel);
+      fribidi_get_joining_types(text.data(), len, props.data());
+      fribidi_join_arabic(types.data(), len, levels.data(), props.data());
+      fribidi_shape_arabic(FRIBIDI_FLAGS_ARABIC, levels.data(), len, props.data(), text.data());
+      const FriBidiStrIndex bytes = fribidi_unicode_to_charset(FRIBIDI_CHAR_SET_UTF8, text.data(), len, out.data());
+      std::string shaped(out.data(), static_cast<std::size_t>(bytes));
+      benchmark::DoNotOptimize(shaped);
+    }
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * totalBytes()));
+}
+BENCHMARK(BM_FriBidiWithParagraphLevels);
+
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& r : runs) {
+      if (r.run_type == Run::RT_Iteration) times[r.benchmark_name()] = r.GetAdjustedRealTime();
+    }
+  }
+  std::map<std::string, double> times;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const auto time = [&](const char* name) {
+    const auto it = reporter.times.find(name);
+    return it == reporter.times.end() ? 0.0 : it->second;
+  };
+  const double ours = time("BM_RtlTextShaper");
+  if (ours > 0) {
+    if (const double fribidi = time("BM_FriBidiJoinAndShape"); fribidi > 0) {
+      std::printf("RtlTextShaper is %.1fx faster than FriBidi joining and shaping (goal: at least 10x) - %s\n",
+                  fribidi / ours, fribidi / ours >= 10.0 ? "met" : "NOT met");
+    }
+    if (const double full = time("BM_FriBidiWithParagraphLevels"); full > 0) {
+      std::printf("RtlTextShaper is %.1fx faster than FriBidi with paragraph levels, joining and shaping\n",
+                  full / ours);
+    }
+  }
+  benchmark::Shutdown();
+  return 0;
+}
