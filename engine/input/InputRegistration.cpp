@@ -1,4 +1,3 @@
-#include "engine/core/Log.h"
 #include "engine/core/SystemInstallers.h"
 #include "engine/core/World.h"
 #include "engine/input/InputScript.h"
@@ -7,7 +6,7 @@
 namespace hush {
 
 // A malformed input script (or a recording that cannot be written) stops the
-// program before its first frame: logged, then thrown as a StartupError.
+// program before its first frame as a StartupError.
 HUSH_INSTALL_SYSTEMS(installInputSystems, 50) {
   InputSystem& input = InputSystem::of(world);
   input.setTouchEmulation(config.touch);
@@ -15,8 +14,7 @@ HUSH_INSTALL_SYSTEMS(installInputSystems, 50) {
     try {
       input.playScript(InputScript::load(config.inputScriptPath));
     } catch (const InputScriptError& e) {
-      log::error(std::string("Input script: ") + e.what());
-      throw StartupError(e.what());
+      throw StartupError(e.what());  // the program reports it
     }
   }
   if (!config.recordPath.empty() && !input.startRecording(config.recordPath))

@@ -1,5 +1,7 @@
 #include "engine/ui/RectTransform.h"
 
+#include <cmath>
+
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/ui/Canvas.h"
@@ -106,8 +108,19 @@ Vec2 RectTransform::screenToLocal(const Vec2& p) {
 }
 
 bool RectTransform::containsScreenPoint(const Vec2& p) {
-  Vec2 local = screenToLocal(p);
-  return rect().contains(local);
+  // On the corners, not through the inverse matrix: an element scaled to
+  // zero (a hidden tile) has none, and must catch nothing.
+  auto c = worldCorners();
+  auto cross = [](Vec2 a, Vec2 b) { return a.x * b.y - a.y * b.x; };
+  float area = cross(c[2] - c[0], c[3] - c[1]);
+  if (std::abs(area) < 1e-6f) return false;
+  bool anyPositive = false, anyNegative = false;
+  for (int i = 0; i < 4; ++i) {
+    float side = cross(c[(i + 1) % 4] - c[i], p - c[i]);
+    anyPositive = anyPositive || side > 0;
+    anyNegative = anyNegative || side < 0;
+  }
+  return !(anyPositive && anyNegative);
 }
 
 }  // namespace hush::ui

@@ -97,9 +97,11 @@ void UiSystem::buildDrawList(World& world) {
   }
 }
 
-UiGraphic* UiSystem::raycast(World& world, const Vec2& p) const {
+UiGraphic* UiSystem::raycast(World& world, const Vec2& p) const { return raycastIn(rootCanvases(world), p); }
+
+UiGraphic* UiSystem::raycastIn(const std::vector<Canvas*>& canvases, const Vec2& p) {
   UiGraphic* hit = nullptr;
-  for (Canvas* canvas : rootCanvases(world)) {
+  for (Canvas* canvas : canvases) {
     // Later elements draw on top, so the last hit wins.
     auto fn = [&](SceneObject& o, const WalkState& state) {
       if (!state.blocks) return;
@@ -112,6 +114,12 @@ UiGraphic* UiSystem::raycast(World& world, const Vec2& p) const {
     walk(canvas->object(), WalkState{}, fn);
   }
   return hit;
+}
+
+bool UiSystem::pointerOverUi(int pointerId) {
+  World* w = World::current();
+  UiSystem* ui = w ? w->system<UiSystem>() : nullptr;
+  return ui && ui->isPointerOverUi(pointerId);
 }
 
 bool UiSystem::isPointerOverUi(int pointerId) const {
@@ -163,7 +171,9 @@ void UiSystem::processPointers(World& world) {
     s.released = s.cancelled || t.phase == TouchPhase::Ended;
     samples.push_back(s);
   }
-  for (const PointerSample& s : samples) processPointer(world, s);
+  if (samples.empty() && pointers_.empty()) return;
+  const std::vector<Canvas*> canvases = rootCanvases(world);
+  for (const PointerSample& s : samples) processPointer(canvases, s);
 
   // A pointer that went away without a release (the mouse handed over to
   // touch, a finger lost) ends its press and drag.
@@ -184,8 +194,8 @@ void UiSystem::processPointers(World& world) {
   }
 }
 
-void UiSystem::processPointer(World& world, const PointerSample& p) {
-  UiGraphic* hit = raycast(world, p.position);
+void UiSystem::processPointer(const std::vector<Canvas*>& canvases, const PointerSample& p) {
+  UiGraphic* hit = raycastIn(canvases, p.position);
   overUi_[p.id] = hit != nullptr;
   SceneObject* hitObject = hit ? &hit->object() : nullptr;
   PointerState& st = pointers_[p.id];

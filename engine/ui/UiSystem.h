@@ -20,6 +20,7 @@ class SceneObject;
 
 namespace hush::ui {
 
+class Canvas;
 class UiGraphic;
 
 // Pointer ids: the mouse is kMousePointer; fingers use their finger ids (>= 0).
@@ -48,6 +49,8 @@ class UiSystem : public WorldSystem {
   // Whether the pointer with this id (kMousePointer or a finger id) was over
   // a raycast-target element in this frame's hit test.
   bool isPointerOverUi(int pointerId) const;
+  // The same for the world being played (false without one or its UI).
+  static bool pointerOverUi(int pointerId);
   // The topmost raycast-target graphic at a screen point (origin
   // bottom-left), or null.
   UiGraphic* raycast(World& world, const Vec2& screenPoint) const;
@@ -74,7 +77,8 @@ class UiSystem : public WorldSystem {
     bool pressed = false, released = false, cancelled = false;
   };
   void processPointers(World& world);
-  void processPointer(World& world, const PointerSample& p);
+  void processPointer(const std::vector<Canvas*>& canvases, const PointerSample& p);
+  static UiGraphic* raycastIn(const std::vector<Canvas*>& canvases, const Vec2& screenPoint);
   void runPosted();
 
   UiDrawList drawList_;

@@ -283,7 +283,6 @@ TEST(InputScriptTest, AMalformedScriptStopsTheProgramAtInstallWithItsLine) {
   config.mode = RunMode::Headless;
   config.inputScriptPath = path.string();
   World world;
-  LogCapture log;
   try {
     installSystems(world, config);
     ADD_FAILURE() << "a malformed script was accepted";
@@ -291,8 +290,6 @@ TEST(InputScriptTest, AMalformedScriptStopsTheProgramAtInstallWithItsLine) {
     EXPECT_NE(std::string(e.what()).find(path.string() + ":2: expected down or up after key"), std::string::npos)
         << e.what();
   }
-  EXPECT_EQ(log.entries().size(), 1u);
-  EXPECT_EQ(log.entries().at(0).level, LogLevel::Error);
   std::filesystem::remove(path);
 
   // A good script is installed and played.

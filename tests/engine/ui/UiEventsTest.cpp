@@ -319,3 +319,16 @@ TEST(UiEventsTest, FloatingJoystickAppearsUnderTheFingerAndGivesClampedAxes) {
   EXPECT_FALSE(bg.object().activeSelf());
   EXPECT_EQ(handle.getAnchoredPosition(), Vec2(0, 0));
 }
+
+TEST(UiEventsTest, RotatedAndScaledElementsAreHitOnScreenAndAZeroScaleCatchesNothing) {
+  UiTestWorld w;
+  SceneObject& o = w.world.createObject("Tile", w.root);  // centred on the screen
+  auto& r = o.addComponent<RectTransform>();
+  r.sizeDelta = {200, 20};
+  auto& tile = o.addComponent<UiImage>();
+  o.transform().setLocalEulerAngles({0, 0, 90});  // now 20 wide, 200 tall
+  EXPECT_EQ(w.ui.raycast(w.world, {640, 450}), &tile);
+  EXPECT_EQ(w.ui.raycast(w.world, {720, 360}), nullptr);
+  o.transform().setLocalScale({0, 0, 1});
+  EXPECT_EQ(w.ui.raycast(w.world, {640, 360}), nullptr);
+}
