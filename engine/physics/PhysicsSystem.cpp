@@ -689,7 +689,12 @@ void PhysicsSystem::setLayerCollision(int a, int b, bool collide) {
 
 bool PhysicsSystem::layersCollide(int a, int b) const { return impl_->layersCollide(a, b); }
 
-void* PhysicsSystem::nativeWorld() { return &impl_->world; }
+bool PhysicsSystem::rawBulletRaycast(const Vec3& from, const Vec3& to, Vec3& point) const {
+  btCollisionWorld::ClosestRayResultCallback cb(toBt(from), toBt(to));
+  impl_->world.rayTest(toBt(from), toBt(to), cb);
+  if (cb.hasHit()) point = toVec(cb.m_hitPointWorld);
+  return cb.hasHit();
+}
 
 void PhysicsSystem::colliderEnabled(Collider& c) {
   c.system_ = self_;

@@ -57,8 +57,9 @@ class PhysicsSystem : public WorldSystem {
   std::vector<Collider*> overlapSphere(World& world, const Vec3& center, float radius, LayerMask mask,
                                        QueryTriggers triggers);
 
-  // Raw Bullet world, for the benchmark's comparison only (a btDynamicsWorld*).
-  void* nativeWorld();
+  // Bullet's own closest-hit ray on the same world, no filtering: the
+  // baseline that the benchmark compares raycast() against.
+  bool rawBulletRaycast(const Vec3& from, const Vec3& to, Vec3& point) const;
 
   struct Impl;
 
