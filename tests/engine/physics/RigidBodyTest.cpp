@@ -119,3 +119,28 @@ TEST_F(RigidBodyTest, CollidersOnChildrenMoveWithTheBody) {
 
 }  // namespace
 }  // namespace hush::test
+
+namespace hush::test {
+namespace {
+
+TEST_F(RigidBodyTest, LayerMatrixLetsChosenLayersPassThroughEachOther) {
+  auto& fl = floor();
+  fl.setLayer(9);
+  box("Wall", {0, 1, 1}, {4, 2, 0.2f}).setLayer(9);
+  physics.setLayerCollision(8, 9, false);
+  auto& ghost = dynamicBox("Ghost", {2, 1, 0});
+  ghost.setLayer(8);
+  auto& crate = dynamicBox("Crate", {-2, 1, 0});
+  auto& cc = controller({0, 0.1f, 0});
+  cc.object().setLayer(8);
+  steps(60);
+  EXPECT_LT(ghost.transform().position().y, -1.0f);
+  EXPECT_GT(crate.transform().position().y, 0.2f);
+  cc.move({0, 0, 3});
+  EXPECT_NEAR(feet(cc).z, 3.0f, 1e-4f);
+  EXPECT_FALSE(physics.layersCollide(9, 8));
+  EXPECT_TRUE(physics.layersCollide(8, 8));
+}
+
+}  // namespace
+}  // namespace hush::test
