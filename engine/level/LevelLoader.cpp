@@ -161,7 +161,7 @@ class Loader {
     std::size_t i = 1;
     if (path.front() == '/') {
       if (parts.size() < 2 || parts[1].empty()) throw LoadError("the path '" + path + "' names no object");
-      at = uniqueByName(roots_, parts[1], "the level's roots", path);
+      at = uniqueByName(nullptr, parts[1], path);
       i = 2;
     } else if (parts[0] == "." || parts[0] == "..") {
       at = &from;
@@ -181,7 +181,7 @@ class Loader {
         continue;
       }
       if (p.empty()) throw LoadError("the path '" + path + "' has an empty name in it");
-      at = uniqueByName(at->children(), p, "'" + at->path() + "'", path);
+      at = uniqueByName(at, p, path);
     }
     return *at;
   }
@@ -210,9 +210,11 @@ class Loader {
     throw LevelFault{file.display + ": " + (where.empty() ? "" : where + ": ") + what};
   }
 
-  // The unique object of that name among candidates.
-  static SceneObject* uniqueByName(const std::vector<SceneObject*>& candidates, const std::string& name,
-                                   const std::string& below, const std::string& path) {
+  // The unique object of that name among the children of parent (the
+  // level's roots when parent is null).
+  SceneObject* uniqueByName(const SceneObject* parent, const std::string& name, const std::string& path) const {
+    const std::vector<SceneObject*>& candidates = parent ? parent->children() : roots_;
+    auto below = [&] { return parent ? "'" + parent->path() + "'" : std::string("the level's roots"); };
     SceneObject* found = nullptr;
     int count = 0;
     for (SceneObject* c : candidates)
@@ -220,10 +222,10 @@ class Loader {
         found = c;
         ++count;
       }
-    if (count == 0) throw LoadError("the path '" + path + "' finds no object '" + name + "' in " + below);
+    if (count == 0) throw LoadError("the path '" + path + "' finds no object '" + name + "' in " + below());
     if (count > 1)
       throw LoadError("the path '" + path + "' is ambiguous: " + std::to_string(count) + " objects named '" + name +
-                      "' in " + below);
+                      "' in " + below());
     return found;
   }
 
