@@ -84,11 +84,28 @@ TextLayoutResult TextLayout::build(std::u32string_view input, const TextLayoutOp
   std::u32string chars(styled.size(), U'\0');
   for (int i = 0; i < n; ++i) chars[i] = styled[i].c;
 
+  // Paragraphs (split at line feeds) and their bidi levels. Characters that
+  // mirror inside right-to-left runs are measured and drawn mirrored.
+  struct Paragraph {
+    int start, end;
+    BidiParagraph bidi;
+  };
+  std::vector<Paragraph> paragraphs;
+  std::vector<char32_t> shown(chars.begin(), chars.end());
+  for (int ps = 0;;) {
+    int pe = ps;
+    while (pe < n && chars[pe] != U'\n') ++pe;
+    paragraphs.push_back({ps, pe, BidiParagraph(std::u32string_view(chars).substr(ps, pe - ps), options.rightToLeft)});
+    for (int k = ps; k < pe; ++k) shown[k] = paragraphs.back().bidi.displayed(k - ps);
+    if (pe == n) break;
+    ps = pe + 1;
+  }
+
   // Measure every character with the font that will draw it.
   std::vector<Measured> m(styled.size());
   std::vector<const Font*> used;
   for (int i = 0; i < n; ++i) {
-    const char32_t c = chars[i];
+    const char32_t c = shown[i];
     Measured& me = m[i];
     me.px = pixelSize(styled[i].style.size, options.scale);
     if (isInvisible(c)) continue;
@@ -116,12 +133,9 @@ TextLayoutResult TextLayout::build(std::u32string_view input, const TextLayoutOp
       options.wrap && options.size.x > 0.0f ? options.size.x : std::numeric_limits<float>::infinity();
   const int basePx = pixelSize(options.style.size, options.scale);
   std::vector<Line> lines;
-  std::vector<char32_t> shown(chars.begin(), chars.end());
-
   // Paragraphs, each wrapped in logical order, then each line reordered.
-  for (int ps = 0; ps <= n;) {
-    int pe = ps;
-    while (pe < n && chars[pe] != U'\n') ++pe;
+  for (Paragraph& para : paragraphs) {
+    const int ps = para.start, pe = para.end;
     const std::size_t firstLine = lines.size();
     auto emit = [&](int first, int end, float width) {
       Line l;
@@ -177,14 +191,10 @@ TextLayoutResult TextLayout::build(std::u32string_view input, const TextLayoutOp
     emit(ls, pendingSpace ? spaceStart : pe, lw);
     lines.back().endsParagraph = true;
 
-    BidiParagraph bidi(std::u32string_view(chars).substr(ps, pe - ps), options.rightToLeft);
     for (std::size_t li = firstLine; li < lines.size(); ++li) {
       Line& l = lines[li];
-      for (int idx : bidi.visualOrder(l.first - ps, l.count)) l.visual.push_back(ps + idx);
-      for (int k = l.first; k < l.first + l.count; ++k) shown[k] = bidi.displayed(k - ps);
+      for (int idx : para.bidi.visualOrder(l.first - ps, l.count)) l.visual.push_back(ps + idx);
     }
-    ps = pe + 1;
-    if (pe == n) break;
   }
 
   // Vertical placement.

@@ -46,6 +46,11 @@ TEST(TextLayout, BracketsAreMirroredInsideRightToLeftRuns) {
   EXPECT_EQ(r.quads.front().charIndex, 3);
   EXPECT_EQ(r.quads.back().c, U')');
   EXPECT_EQ(r.quads.back().charIndex, 0);
+  // And the glyphs drawn are the mirrored ones.
+  TextLayoutOptions ltr;
+  ltr.style.size = 32;
+  EXPECT_EQ(r.quads.back().uvMin, layoutOf(U")", ltr).quads[0].uvMin);
+  EXPECT_EQ(r.quads.front().uvMin, layoutOf(U"(", ltr).quads[0].uvMin);
 }
 
 TEST(TextLayout, LeftToRightModeKeepsLogicalOrderAndStillRunsArabicRightToLeft) {
