@@ -142,10 +142,7 @@ void AudioServer::run(FrameStage, World& world) {
   }
   const Quat toListener = glm::conjugate(listenerRot);
 
-  OpenAlDevice* devices[2] = {primary_.get(), mirror_.get()};
-  for (OpenAlDevice* d : devices)
-    if (d) d->beginFrame();
-
+  voices_.clear();
   for (const auto& ref : sources_) {
     AudioSource& s = *ref.get();
     if (s.playing_ && (!s.clip || s.clip.get() != s.positionClip_)) s.stop();
@@ -177,12 +174,17 @@ void AudioServer::run(FrameStage, World& world) {
         p.radius = spread <= 3.14159265f ? distance * std::sin(spread * 0.5f)
                                          : distance * 3.14159265f / std::max(1e-3f, 2.0f * 3.14159265f - spread);
     }
-    for (OpenAlDevice* d : devices)
-      if (d) d->sync(s.voiceKey_, p, d->loopback() ? kLoopbackTolerance : kDeviceTolerance);
+    voices_.emplace_back(s.voiceKey_, std::move(p));
   }
 
-  for (OpenAlDevice* d : devices)
-    if (d) d->endFrame();
+  // One device at a time: each has its own OpenAL context, made current by beginFrame.
+  for (OpenAlDevice* d : {primary_.get(), mirror_.get()}) {
+    if (!d) continue;
+    d->beginFrame();
+    for (const auto& [key, params] : voices_)
+      d->sync(key, params, d->loopback() ? kLoopbackTolerance : kDeviceTolerance);
+    d->endFrame();
+  }
 
   render(dt);
 

@@ -9,8 +9,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "engine/audio/OpenAlDevice.h"
 #include "engine/core/Object.h"
 #include "engine/core/WorldSystem.h"
 #include "engine/math/Math.h"
@@ -18,7 +20,6 @@
 namespace hush {
 
 class AudioListener;
-class OpenAlDevice;
 class AudioSource;
 class World;
 
@@ -72,6 +73,7 @@ class AudioServer : public WorldSystem {
   std::unique_ptr<OpenAlDevice> mirror_;   // loopback copy for the WAV file beside a real device
   struct WavSink;
   std::unique_ptr<WavSink> wav_;
+  std::vector<std::pair<std::uint64_t, VoiceParams>> voices_;  // this frame's, reused
   std::vector<float> block_;
   double samplesDue_ = 0.0;
   std::uint64_t renderedFrames_ = 0;

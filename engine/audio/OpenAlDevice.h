@@ -41,7 +41,8 @@ class OpenAlDevice {
   bool loopback() const;
   const std::string& name() const;
 
-  // A frame's updates: begin, one sync per playing or paused voice, end.
+  // A frame's updates: begin (makes this device's context current), one sync
+  // per playing or paused voice, end; no other device's calls in between.
   // Voices not synced since begin are stopped. toleranceSeconds is how far
   // the backend may drift from the state before it is set back.
   void beginFrame();
