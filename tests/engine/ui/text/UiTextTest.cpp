@@ -83,6 +83,18 @@ TEST(UiText, FollowsFieldChangesAndGroupAlpha) {
   for (const UiVertex& v : w.draw().vertices) EXPECT_FLOAT_EQ(v.color.a, 0.25f);
 }
 
+TEST(UiText, ScalingTheElementScalesItsText) {
+  TextWorld w;
+  w.label.text = "Hush";
+  const Vec4 a = quadBounds(w.draw());
+  // Pivot at the bottom-left: the element grows up and to the right.
+  w.label.transform().setLocalScale({2, 2, 1});
+  const Vec4 b = quadBounds(w.draw());
+  EXPECT_NEAR(b.z - b.x, (a.z - a.x) * 2, 0.5f);
+  EXPECT_NEAR(b.w - b.y, (a.w - a.y) * 2, 0.5f);
+  EXPECT_NEAR(b.x - 100, (a.x - 100) * 2, 0.5f);
+}
+
 TEST(UiText, ColourTagsKeepTheirColourAndTakeTheTextsAlpha) {
   TextWorld w;
   w.label.text = "<color=#00FF00>a</color>b";
