@@ -1,6 +1,10 @@
 #include "game/text/RtlTextShaper.h"
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -103,7 +107,18 @@ struct Tables {
   // Row of each character U+0600..U+06FF, -1 outside the table.
   std::array<std::int8_t, 256> rowOf{};
   std::array<bool, RtlTextShaper::LetterCount> joins{};
-  std::array<std::array<Utf8Form, 4>, RtlTextShaper::LetterCount> utf8Forms{};
+
+  // For the UTF-8 loop: the row of the letter whose two bytes, read as a
+  // little-endian 16-bit value, index the table (0xFF for anything else),
+  // and each output as one 32-bit store plus its length.
+  struct Packed {
+    std::uint32_t bytes;
+    std::uint32_t length;
+  };
+  std::vector<std::uint8_t> rowOfPair = std::vector<std::uint8_t>(65536, 0xFF);
+  std::array<std::uint8_t, 256> joinsOfRow{};
+  std::array<std::array<Packed, 4>, RtlTextShaper::LetterCount> packedForms{};
+  std::array<std::array<Packed, 256>, 2> packedBytes{};  // [convert digits][byte]
 
   Tables() {
     rowOf.fill(-1);
@@ -124,7 +139,29 @@ struct Tables {
       if (index >= RtlTextShaper::FirstNonLetterIndex) continue;
       rowOf[c - 0x0600] = static_cast<std::int8_t>(index);
       joins[index] = joinsForward.count(c) != 0;
-      for (int slot = 0; slot < 4; ++slot) utf8Forms[index][slot] = encode(presentationForms[index][slot]);
+      for (int slot = 0; slot < 4; ++slot) {
+        const Utf8Form f = encode(presentationForms[index][slot]);
+        std::memcpy(&packedForms[index][slot].bytes, f.bytes, f.length);
+        packedForms[index][slot].length = f.length;
+      }
+      const Utf8Form lead = encode(c);
+      const unsigned char pair[2] = {static_cast<unsigned char>(lead.bytes[0]),
+                                     static_cast<unsigned char>(lead.bytes[1])};
+      rowOfPair[pair[0] | (pair[1] << 8)] = static_cast<std::uint8_t>(index);
+      joinsOfRow[index] = joins[index];
+    }
+    for (int convert = 0; convert < 2; ++convert) {
+      for (int b = 0; b < 256; ++b) {
+        Packed& p = packedBytes[convert][b];
+        const auto it = latinToArabicIndic.find(static_cast<char16_t>(b));
+        if (convert && b < 0x80 && it != latinToArabicIndic.end()) {
+          const Utf8Form f = encode(it->second);
+          std::memcpy(&p.bytes, f.bytes, f.length);
+          p.length = f.length;
+        } else {
+          p = {static_cast<std::uint32_t>(b), 1};  // little-endian: the byte comes first
+        }
+      }
     }
   }
 
@@ -141,18 +178,40 @@ constexpr int slotFor(bool joinedBefore, bool joinsNext) {
   return joinsNext ? RtlTextShaper::Initial : RtlTextShaper::Isolated;
 }
 
-// UTF-8 helpers over raw bytes. Arabic letters are two-byte sequences with a
-// lead byte D8..DB; a lead byte never occurs inside another sequence, so this
-// stays in step with any well-formed text and leaves broken bytes alone.
-inline int rowAt(const Tables& t, const unsigned char* s, std::size_t i, std::size_t n) {
-  if (i + 1 >= n || (s[i] & 0xFC) != 0xD8 || (s[i + 1] & 0xC0) != 0x80) return -1;
-  return t.rowOf[((s[i] & 0x03u) << 6) | (s[i + 1] & 0x3Fu)];
+// The UTF-8 loop reads Arabic letters as two-byte sequences with a lead byte
+// D8..DB. A lead byte never occurs inside another sequence, so it stays in
+// step with well-formed text and passes broken bytes through one by one. Its
+// packed tables and word compares assume a little-endian machine.
+static_assert(std::endian::native == std::endian::little);
+
+constexpr unsigned kLamRow = 30;
+static_assert(kRows[kLamRow].letter == kLam);
+
+inline std::uint16_t load16(const unsigned char* p) {
+  std::uint16_t v;
+  std::memcpy(&v, p, 2);
+  return v;
 }
 
-// Ligature code point if a lam-alef pair starts at i, else 0.
-inline char16_t ligatureAt(const unsigned char* s, std::size_t i, std::size_t n) {
-  if (i + 3 >= n || s[i] != 0xD9 || s[i + 1] != 0x84 || s[i + 2] != 0xD8) return 0;
-  return ligatureFor(static_cast<char16_t>(0x0600 | (s[i + 3] & 0x3F)));
+inline std::uint32_t load32(const unsigned char* p) {
+  std::uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+
+// UTF-8 bytes of the ligature (as a little-endian word) when the four bytes
+// in `w` are lam followed by an alef that forms one, else 0.
+inline std::uint32_t ligatureOfWord(std::uint32_t w) {
+  switch (w) {
+    case 0xA2D884D9:
+      return 0xB5BBEF;  // lam, alef with madda above: U+FEF5
+    case 0xA3D884D9:
+      return 0xB7BBEF;  // lam, alef with hamza above: U+FEF7
+    case 0xA5D884D9:
+      return 0xB9BBEF;  // lam, alef with hamza below: U+FEF9
+    default:
+      return 0;
+  }
 }
 
 }  // namespace
@@ -160,54 +219,61 @@ inline char16_t ligatureAt(const unsigned char* s, std::size_t i, std::size_t n)
 std::string RtlTextShaper::FixTextForDisplay(const std::string& logicalInput, bool convertNumbersToArabicIndic) {
   if (logicalInput.empty()) return logicalInput;
   const Tables& t = tables();
-  const auto* s = reinterpret_cast<const unsigned char*>(logicalInput.data());
   const std::size_t n = logicalInput.size();
 
-  // Worst case: every byte a digit that becomes two bytes.
-  std::string result(2 * n, '\0');
+  // A zero-padded copy lets the loop read a few bytes ahead without bounds
+  // checks; zero bytes are never letters.
+  constexpr std::size_t kPad = 8;
+  unsigned char local[1024];
+  std::unique_ptr<unsigned char[]> heap;
+  unsigned char* s = local;
+  if (n + kPad > sizeof local) {
+    heap.reset(new unsigned char[n + kPad]);
+    s = heap.get();
+  }
+  std::memcpy(s, logicalInput.data(), n);
+  std::memset(s + n, 0, kPad);
+
+  // Worst case: every byte a digit that becomes two bytes; plus room for the
+  // last 32-bit store.
+  std::string result(2 * n + 4, '\0');
   char* o = result.data();
+  // Plain pointers: stores through `o` could otherwise force the table
+  // addresses to be read again on every character.
+  const Tables::Packed* const bytesOut = t.packedBytes[convertNumbersToArabicIndic ? 1 : 0].data();
+  const std::uint8_t* const rowOfPair = t.rowOfPair.data();
+  const std::uint8_t* const joinsOfRow = t.joinsOfRow.data();
+  const std::array<Tables::Packed, 4>* const forms = t.packedForms.data();
   unsigned prevJoins = 0;
-  std::size_t i = 0;
-  while (i < n) {
-    const unsigned char b = s[i];
-    if (b < 0x80) {
-      if (convertNumbersToArabicIndic && static_cast<unsigned>(b - '0') < 10u) {
-        *o++ = static_cast<char>(0xD9);
-        *o++ = static_cast<char>(0xA0 + (b - '0'));
-      } else {
-        *o++ = static_cast<char>(b);
+  const unsigned char* p = s;
+  const unsigned char* const end = s + n;
+  while (p < end) {
+    const unsigned row = rowOfPair[load16(p)];
+    if (row != 0xFF) [[likely]] {
+      if (row == kLamRow && ligatureOfWord(load32(p))) [[unlikely]] {
+        const std::uint32_t lig = ligatureOfWord(load32(p));
+        std::memcpy(o, &lig, 4);
+        o += 3;
+        prevJoins = 0;
+        p += 4;
+        continue;
       }
+      const unsigned nextRow = rowOfPair[load16(p + 2)];
+      const unsigned nextIsLetter = static_cast<unsigned>(nextRow != 0xFF) &
+                                    ~static_cast<unsigned>(nextRow == kLamRow && ligatureOfWord(load32(p + 2)));
+      const unsigned joins = joinsOfRow[row];
+      const Tables::Packed f = forms[row][prevJoins * 2u + (joins & nextIsLetter & 1u)];
+      std::memcpy(o, &f.bytes, 4);
+      o += f.length;
+      prevJoins = joins;
+      p += 2;
+    } else {
+      const Tables::Packed f = bytesOut[*p];
+      std::memcpy(o, &f.bytes, 4);
+      o += f.length;
       prevJoins = 0;
-      ++i;
-      continue;
+      ++p;
     }
-    const int row = rowAt(t, s, i, n);
-    if (row < 0) {
-      *o++ = static_cast<char>(b);
-      prevJoins = false;
-      ++i;
-      continue;
-    }
-    if (const char16_t lig = b == 0xD9 ? ligatureAt(s, i, n) : 0) {
-      *o++ = static_cast<char>(0xEF);
-      *o++ = static_cast<char>(0xBB);
-      *o++ = static_cast<char>(0x80 | (lig & 0x3F));
-      prevJoins = false;
-      i += 4;
-      continue;
-    }
-    // Branch-free from here: which slot depends on the neighbours and is
-    // unpredictable, so it is computed rather than branched on.
-    const int nextRow = rowAt(t, s, i + 2, n);
-    const unsigned nextIsLetter = static_cast<unsigned>(nextRow >= 0) & static_cast<unsigned>(!ligatureAt(s, i + 2, n));
-    const unsigned joins = t.joins[row];
-    const Utf8Form& f = t.utf8Forms[row][prevJoins * 2u + (joins & nextIsLetter)];
-    o[0] = f.bytes[0];
-    o[1] = f.bytes[1];
-    o[2] = f.bytes[2];
-    o += f.length;
-    prevJoins = joins;
-    i += 2;
   }
   result.resize(static_cast<std::size_t>(o - result.data()));
   return result;

@@ -251,7 +251,8 @@ TEST(RtlTextShaper, RandomTextMatchesTheStepByStepRulesAndLosesOneUnitPerLigatur
   std::uniform_int_distribution<int> length(1, 24);
   for (int round = 0; round < 3000; ++round) {
     std::u16string text;
-    for (int k = length(rng); k > 0; --k) {
+    // A few long texts too: they take a different buffer path.
+    for (int k = round % 500 == 0 ? 3000 : length(rng); k > 0; --k) {
       const std::size_t p = pick(rng);
       text += p == alphabet.size() ? emoji : std::u16string(1, alphabet[p]);
     }
