@@ -209,6 +209,49 @@ TEST_F(AudioServerTest, ASeekIsHeardAtTheNewPosition) {
   EXPECT_GT(rms(heard, 0), 0.1);
 }
 
+TEST_F(AudioServerTest, APausedOrMutedSourceIsSilentAndResumesWhereItWas) {
+  AudioSource& s = makeSource(tone(2.0f));
+  std::vector<float> heard;
+  server.setCapture(&heard);
+  s.play();
+  world.step(kFrame);
+  EXPECT_GT(rms(heard, 0), 0.1);
+  s.pause();
+  heard.clear();
+  world.step(kFrame);
+  EXPECT_LT(rms(heard, 0), 1e-4);
+  s.mute = true;
+  s.resume();
+  // OpenAL Soft ramps a gain change over one mixed block against clicks, so
+  // the frame after the change is the first silent one.
+  world.step(kFrame);
+  heard.clear();
+  world.step(kFrame);
+  EXPECT_LT(rms(heard, 0), 1e-4);
+  s.mute = false;
+  heard.clear();
+  world.step(kFrame);
+  EXPECT_GT(rms(heard, 0), 0.1);
+}
+
+TEST_F(AudioServerTest, TwoWorldsMixIndependently) {
+  World other;
+  AudioServer& otherServer = other.addSystem<AudioServer>();
+  AudioSource& loud = makeSource(tone(1.0f));
+  other.createObject("Quiet").addComponent<AudioSource>().clip = tone(1.0f, 440.0f, 48000, 1, 0.0f);
+  std::vector<float> a, b;
+  server.setCapture(&a);
+  otherServer.setCapture(&b);
+  loud.play();
+  other.find("Quiet")->getComponent<AudioSource>()->play();
+  for (int i = 0; i < 10; ++i) {
+    world.step(kFrame);
+    other.step(kFrame);
+  }
+  EXPECT_GT(rms(a, 0), 0.1);
+  EXPECT_LT(rms(b, 0), 1e-5);
+}
+
 TEST_F(AudioServerTest, ASpatialSoundIsLouderNearThanFarAndPannedToItsSide) {
   SceneObject& cam = world.createObject("Camera");
   cam.addComponent<AudioListener>();
