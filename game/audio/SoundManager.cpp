@@ -13,6 +13,9 @@ namespace AudioSystem {
 // --- start-up and pool ---------------------------------------------------------
 
 void SoundManager::onFirstFrame() {
+  // A duplicate removes its object at the end of its first frame; it must not
+  // start the music or build a pool of its own meanwhile.
+  if (object().destroyed()) return;
   if (!sfxAudioSorucePool) initialSFXAudioPool();
   if (AudioMixer* mixer = audioMixer.get()) {
     explosionMixerGroup = mixer->findGroup("Explosion");

@@ -115,6 +115,18 @@ TEST_F(SoundManagerTest, StartUpPlaysTheFirstMusicSourceFindsTheGroupsAndBuildsA
   EXPECT_EQ(manager->sfxAudioSorucePool->countAll(), 0);
 }
 
+TEST_F(SoundManagerTest, ADuplicateManagerNeitherRestartsTheMusicNorBuildsAPool) {
+  start();
+  steps(30);
+  const float at = musicA->playbackTime();
+  SoundManager& copy = world.createObject("Second").addComponent<SoundManager>();
+  copy.musicAudioSourceA = musicA;
+  steps(1);
+  EXPECT_GT(musicA->playbackTime(), at);
+  EXPECT_EQ(world.find("Second"), nullptr);
+  EXPECT_EQ(SoundManager::TryGetInstance(), manager);
+}
+
 TEST_F(SoundManagerTest, AMixerWithoutTheTwoGroupsIsReportedAndSoundsStillPlay) {
   explosion->object().setName("Boom");
   common->object().setName("Plain");
