@@ -2,6 +2,7 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/UiGroup.h"
 #include "engine/ui/UiSystem.h"
 
@@ -54,9 +55,14 @@ UiGraphic* Button::graphic() const {
 
 void Button::onFrame() {
   if (!tintTransition) return;
-  if (UiGraphic* g = graphic()) {
-    g->stateTint = !isInteractable() ? disabledColor : isPressed() ? pressedColor : normalColor;
-  }
+  if (!rect_) rect_ = getComponent<RectTransform>();
+  if (!graphic_) graphic_ = graphic();
+  UiGraphic* g = graphic_.get();
+  if (!g) return;
+  // The groups as the UI system's pass saw them this frame: no walk up the
+  // tree per button and frame.
+  bool usable = interactable && (rect_ ? rect_->groupsInteractable() : UiGroup::interactableAt(object()));
+  g->stateTint = !usable ? disabledColor : isPressed() ? pressedColor : normalColor;
 }
 
 void Button::onDisable() {

@@ -13,6 +13,8 @@
 
 namespace hush::ui {
 
+class RectTransform;
+
 class Button : public Component, public PointerDownHandler, public PointerUpHandler, public PointerClickHandler {
  public:
   bool interactable = true;
@@ -57,6 +59,8 @@ class Button : public Component, public PointerDownHandler, public PointerUpHand
   std::vector<Handler> handlers_;
   int nextId_ = 1;
   int pressedBy_ = kNone;
+  Ref<RectTransform> rect_;
+  Ref<UiGraphic> graphic_;
 };
 
 }  // namespace hush::ui

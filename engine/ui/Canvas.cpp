@@ -5,6 +5,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UiSystem.h"
 
 namespace hush::ui {
 
@@ -42,6 +43,14 @@ void Canvas::fitToScreen() {
 void Canvas::onCreate() {
   if (!object().getComponent<RectTransform>()) object().addComponent<RectTransform>();
   fitToScreen();
+}
+
+// The UI system keeps the live canvases so that it never searches the scene.
+void Canvas::onEnable() {
+  if (UiSystem* ui = world().system<UiSystem>()) ui->canvasEnabled(*this, true);
+}
+void Canvas::onDisable() {
+  if (UiSystem* ui = world().system<UiSystem>()) ui->canvasEnabled(*this, false);
 }
 
 }  // namespace hush::ui

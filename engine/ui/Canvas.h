@@ -23,6 +23,8 @@ class Canvas : public Component {
 
  protected:
   void onCreate() override;
+  void onEnable() override;
+  void onDisable() override;
 };
 
 }  // namespace hush::ui

@@ -1,12 +1,35 @@
 #include "engine/ui/RectTransform.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/UiGraphic.h"
+#include "engine/ui/UiGroup.h"
 
 namespace hush::ui {
+
+const RectTransform::Siblings& RectTransform::siblings() {
+  const auto& comps = object().components();
+  std::size_t key = comps.size();
+  for (const auto& c : comps) key = key * 31u + reinterpret_cast<std::uintptr_t>(c.get()) + (c->destroyed() ? 7u : 0u);
+  if (key != siblingsKey_ || siblingsKey_ == 0) {
+    siblingsKey_ = key;
+    siblings_ = {};
+    for (const auto& c : comps) {
+      if (c->destroyed()) continue;
+      if (auto* g = dynamic_cast<UiGraphic*>(c.get()))
+        siblings_.graphics.push_back(g);
+      else if (auto* grp = dynamic_cast<UiGroup*>(c.get()))
+        siblings_.groups.push_back(grp);
+      else if (auto* cv = dynamic_cast<Canvas*>(c.get()))
+        siblings_.canvas = cv;
+    }
+  }
+  return siblings_;
+}
 
 Canvas* RectTransform::canvas() const { return object().getComponentInParent<Canvas>(true); }
 
@@ -55,12 +78,14 @@ void RectTransform::refreshLayout() {
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) (*it)->refreshSelf();
 }
 
-void RectTransform::refreshSelf() {
+void RectTransform::refreshSelf() { layoutIn(parentRectangle()); }
+
+Rect RectTransform::layoutIn(const Rect& parent) {
   if (auto* c = object().getComponent<Canvas>(); c && !parentRect()) {
     c->fitToScreen();
-    return;
+    return rect();
   }
-  Vec2 ref = anchorReference(parentRectangle());
+  Vec2 ref = anchorReference(parent);
   Vec3 local = transform().localPosition();
   if (synced_ && local != lastLocal_) {
     // Code moved the transform itself: the anchored position follows.
@@ -71,6 +96,8 @@ void RectTransform::refreshSelf() {
   lastLocal_ = wanted;
   lastAnchored_ = anchoredPosition;
   synced_ = true;
+  Vec2 size = (anchorMax - anchorMin) * parent.size + sizeDelta;
+  return {-pivot * size, size};
 }
 
 void RectTransform::setAnchoredPosition(const Vec2& p) {
@@ -94,7 +121,10 @@ void RectTransform::stretchToParent() {
 
 std::array<Vec2, 4> RectTransform::worldCorners() {
   refreshLayout();
-  Rect r = rect();
+  return cornersOf(rect());
+}
+
+std::array<Vec2, 4> RectTransform::cornersOf(const Rect& r) const {
   const Mat4& m = transform().localToWorld();
   const Vec2 local[4] = {r.min, {r.min.x, r.max().y}, r.max(), {r.max().x, r.min.y}};
   std::array<Vec2, 4> out;
@@ -107,10 +137,9 @@ Vec2 RectTransform::screenToLocal(const Vec2& p) {
   return Vec2(transform().worldToLocal() * Vec4(p, 0.0f, 1.0f));
 }
 
-bool RectTransform::containsScreenPoint(const Vec2& p) {
-  // On the corners, not through the inverse matrix: an element scaled to
+bool quadContains(const std::array<Vec2, 4>& c, const Vec2& p) {
+  // On the corners, not through an inverse matrix: an element scaled to
   // zero (a hidden tile) has none, and must catch nothing.
-  auto c = worldCorners();
   auto cross = [](Vec2 a, Vec2 b) { return a.x * b.y - a.y * b.x; };
   float area = cross(c[2] - c[0], c[3] - c[1]);
   if (std::abs(area) < 1e-6f) return false;
@@ -122,5 +151,7 @@ bool RectTransform::containsScreenPoint(const Vec2& p) {
   }
   return !(anyPositive && anyNegative);
 }
+
+bool RectTransform::containsScreenPoint(const Vec2& p) { return quadContains(worldCorners(), p); }
 
 }  // namespace hush::ui

@@ -14,6 +14,7 @@
 // anchoredPosition, the transform follows.
 
 #include <array>
+#include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/math/Math.h"
@@ -21,6 +22,8 @@
 namespace hush::ui {
 
 class Canvas;
+class UiGraphic;
+class UiGroup;
 
 struct Rect {
   Vec2 min{0, 0};
@@ -31,6 +34,10 @@ struct Rect {
     return p.x >= min.x && p.y >= min.y && p.x <= min.x + size.x && p.y <= min.y + size.y;
   }
 };
+
+// Whether p lies in the quadrilateral (edges included); false for one of
+// no area.
+bool quadContains(const std::array<Vec2, 4>& corners, const Vec2& p);
 
 class RectTransform : public Component {
  public:
@@ -68,6 +75,25 @@ class RectTransform : public Component {
   // This element only; its parents must be current (the UI system walks the
   // tree top-down).
   void refreshSelf();
+  // The same, given the parent's current rectangle (the UI system's pass
+  // hands it down); returns this element's rectangle.
+  Rect layoutIn(const Rect& parent);
+  // Screen corners of a rectangle in this element's local units, without
+  // laying out again.
+  std::array<Vec2, 4> cornersOf(const Rect& r) const;
+
+  // The user-interface components on the same object, kept until the
+  // object's components change, so the UI system's pass casts nothing.
+  struct Siblings {
+    std::vector<UiGraphic*> graphics;
+    std::vector<UiGroup*> groups;
+    Canvas* canvas = nullptr;
+  };
+  const Siblings& siblings();
+  // Whether the groups above let controls here take input, as of the UI
+  // system's last pass.
+  bool groupsInteractable() const { return groupsInteractable_; }
+  void setGroupsInteractable(bool v) { groupsInteractable_ = v; }  // by the UI system's pass
 
  protected:
   void onCreate() override;
@@ -76,6 +102,9 @@ class RectTransform : public Component {
   Vec2 anchorReference(const Rect& parent) const;
   Rect parentRectangle() const;
 
+  bool groupsInteractable_ = true;
+  Siblings siblings_;
+  std::size_t siblingsKey_ = 0;
   bool synced_ = false;
   Vec2 lastAnchored_{0, 0};
   Vec3 lastLocal_{0, 0, 0};

@@ -1,6 +1,7 @@
 #include "engine/ui/UiSystem.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
@@ -18,34 +19,41 @@ namespace {
 struct WalkState {
   float alpha = 1.0f;
   bool blocks = true;
+  bool interactable = true;
+  Rect parentRect{};
 };
 
-// Active canvases that are not inside another canvas, in drawing order.
-std::vector<Canvas*> rootCanvases(World& world) {
-  std::vector<Canvas*> out;
-  for (Canvas* c : world.findComponents<Canvas>()) {
-    if (!c->enabled()) continue;
-    SceneObject* p = c->object().parent();
-    if (p && p->getComponentInParent<Canvas>()) continue;
-    out.push_back(c);
-  }
-  std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) { return a->sortOrder < b->sortOrder; });
-  return out;
-}
-
-// Depth-first over active objects, parents before children, with the group
-// state combined on the way down.
+// Lays out and visits active objects depth first, parents before children,
+// with the group state combined on the way down.
 template <class F>
 void walk(SceneObject& o, WalkState state, F& fn) {
   if (!o.activeInScene()) return;
-  if (auto* r = o.getComponent<RectTransform>()) r->refreshSelf();
-  for (UiGroup* g : o.getComponents<UiGroup>()) {
+  RectTransform* r = o.getComponent<RectTransform>();
+  if (!r) {
+    // A plain object: its children are laid out in an empty rectangle.
+    state.parentRect = {};
+    for (SceneObject* c : o.children()) walk(*c, state, fn);
+    return;
+  }
+  const RectTransform::Siblings& sib = r->siblings();
+  for (UiGroup* g : sib.groups) {
     if (!g->enabled()) continue;
-    if (g->ignoreParentGroups) state = {};
+    if (g->ignoreParentGroups) state.alpha = 1.0f, state.blocks = true, state.interactable = true;
     state.alpha *= g->alpha;
     state.blocks = state.blocks && g->blocksRaycasts;
+    state.interactable = state.interactable && g->interactable;
   }
-  fn(o, state);
+  r->setGroupsInteractable(state.interactable);
+  Rect own;
+  if (sib.canvas && !r->parentRect()) {
+    sib.canvas->fitToScreen();
+    own = r->rect();
+  } else {
+    own = r->layoutIn(state.parentRect);
+  }
+  for (UiGraphic* g : sib.graphics)
+    if (g->enabled()) fn(*g, *r, own, state);
+  state.parentRect = own;
   for (SceneObject* c : o.children()) walk(*c, state, fn);
 }
 
@@ -53,6 +61,41 @@ void walk(SceneObject& o, WalkState state, F& fn) {
 
 UiSystem::UiSystem() = default;
 UiSystem::~UiSystem() = default;
+
+void UiSystem::canvasEnabled(Canvas& canvas, bool live) {
+  std::erase_if(canvases_, [&](const Ref<Canvas>& c) { return !c || c.get() == &canvas; });
+  if (live) canvases_.emplace_back(&canvas);
+}
+
+// Live canvases that are not inside another canvas, in drawing order.
+std::vector<Canvas*> UiSystem::rootCanvases(World& world) {
+  if (!scanned_) {
+    scanned_ = true;
+    for (Canvas* c : world.findComponents<Canvas>()) canvasEnabled(*c, true);
+  }
+  std::vector<Canvas*> out;
+  for (const Ref<Canvas>& ref : canvases_) {
+    Canvas* c = ref.get();
+    if (!c || c->destroyed() || !c->activeAndEnabled()) continue;
+    SceneObject* p = c->object().parent();
+    if (p && p->getComponentInParent<Canvas>()) continue;
+    out.push_back(c);
+  }
+  if (out.size() < 2) return out;
+  // By sort order, then in tree order, as the scene lists them.
+  std::vector<std::pair<std::vector<std::size_t>, Canvas*>> keyed;
+  for (Canvas* c : out) {
+    std::vector<std::size_t> path{
+        static_cast<std::size_t>(static_cast<long long>(c->sortOrder) - std::numeric_limits<int>::min())};
+    std::vector<std::size_t> tree;
+    for (SceneObject* o = &c->object(); o; o = o->parent()) tree.push_back(o->siblingIndex());
+    path.insert(path.end(), tree.rbegin(), tree.rend());
+    keyed.emplace_back(std::move(path), c);
+  }
+  std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (std::size_t i = 0; i < keyed.size(); ++i) out[i] = keyed[i].second;
+  return out;
+}
 
 UiSystem& UiSystem::of(World& world) {
   if (auto* s = world.system<UiSystem>()) return *s;
@@ -82,38 +125,34 @@ void UiSystem::buildDrawList(World& world) {
   const float screenH = static_cast<float>(world.screen().height);
   for (Canvas* canvas : rootCanvases(world)) {
     const float scale = canvas->scaleFactor();
-    auto fn = [&](SceneObject& o, const WalkState& state) {
-      for (UiGraphic* g : o.getComponents<UiGraphic>()) {
-        if (!g->enabled()) continue;
-        RectTransform* r = g->rectTransform();
-        if (!r) continue;
-        auto corners = r->worldCorners();
-        UiGeometryContext ctx{drawList_, {}, state.alpha, scale, g->stateTint};
-        for (int i = 0; i < 4; ++i) ctx.corners[i] = {corners[i].x, screenH - corners[i].y};
-        g->appendGeometry(ctx);
-      }
+    auto fn = [&](UiGraphic& g, RectTransform& r, const Rect& rect, const WalkState& state) {
+      auto corners = r.cornersOf(rect);
+      UiGeometryContext ctx{drawList_, {}, state.alpha, scale, g.stateTint};
+      for (int i = 0; i < 4; ++i) ctx.corners[i] = {corners[i].x, screenH - corners[i].y};
+      g.appendGeometry(ctx);
     };
     walk(canvas->object(), WalkState{}, fn);
   }
 }
 
-UiGraphic* UiSystem::raycast(World& world, const Vec2& p) const { return raycastIn(rootCanvases(world), p); }
+UiGraphic* UiSystem::raycast(World& world, const Vec2& p) { return raycastIn(gatherTargets(rootCanvases(world)), p); }
 
-UiGraphic* UiSystem::raycastIn(const std::vector<Canvas*>& canvases, const Vec2& p) {
-  UiGraphic* hit = nullptr;
+std::vector<UiSystem::Target> UiSystem::gatherTargets(const std::vector<Canvas*>& canvases) {
+  std::vector<Target> out;
   for (Canvas* canvas : canvases) {
-    // Later elements draw on top, so the last hit wins.
-    auto fn = [&](SceneObject& o, const WalkState& state) {
-      if (!state.blocks) return;
-      for (UiGraphic* g : o.getComponents<UiGraphic>()) {
-        if (!g->enabled() || !g->raycastTarget) continue;
-        RectTransform* r = g->rectTransform();
-        if (r && r->containsScreenPoint(p)) hit = g;
-      }
+    auto fn = [&](UiGraphic& g, RectTransform& r, const Rect& rect, const WalkState& state) {
+      if (state.blocks && g.raycastTarget) out.push_back({&g, r.cornersOf(rect)});
     };
     walk(canvas->object(), WalkState{}, fn);
   }
-  return hit;
+  return out;
+}
+
+UiGraphic* UiSystem::raycastIn(const std::vector<Target>& targets, const Vec2& p) {
+  // Later elements draw on top: the last one that contains the point wins.
+  for (auto it = targets.rbegin(); it != targets.rend(); ++it)
+    if (quadContains(it->corners, p)) return it->graphic;
+  return nullptr;
 }
 
 bool UiSystem::pointerOverUi(int pointerId) {
@@ -172,8 +211,10 @@ void UiSystem::processPointers(World& world) {
     samples.push_back(s);
   }
   if (samples.empty() && pointers_.empty()) return;
-  const std::vector<Canvas*> canvases = rootCanvases(world);
-  for (const PointerSample& s : samples) processPointer(canvases, s);
+  // Handlers may change the interface; the hit tests of one frame share one
+  // layout pass all the same.
+  const std::vector<Target> targets = gatherTargets(rootCanvases(world));
+  for (const PointerSample& s : samples) processPointer(targets, s);
 
   // A pointer that went away without a release (the mouse handed over to
   // touch, a finger lost) ends its press and drag.
@@ -194,8 +235,9 @@ void UiSystem::processPointers(World& world) {
   }
 }
 
-void UiSystem::processPointer(const std::vector<Canvas*>& canvases, const PointerSample& p) {
-  UiGraphic* hit = raycastIn(canvases, p.position);
+void UiSystem::processPointer(const std::vector<Target>& targets, const PointerSample& p) {
+  UiGraphic* hit = raycastIn(targets, p.position);
+  if (hit && (hit->destroyed() || !hit->activeAndEnabled())) hit = nullptr;  // changed by a handler
   overUi_[p.id] = hit != nullptr;
   SceneObject* hitObject = hit ? &hit->object() : nullptr;
   PointerState& st = pointers_[p.id];

@@ -4,6 +4,7 @@
 // Render stage (before the renderer) it builds the frame's draw list from
 // every canvas in sort order and hierarchy order.
 
+#include <array>
 #include <functional>
 #include <map>
 #include <vector>
@@ -53,11 +54,14 @@ class UiSystem : public WorldSystem {
   static bool pointerOverUi(int pointerId);
   // The topmost raycast-target graphic at a screen point (origin
   // bottom-left), or null.
-  UiGraphic* raycast(World& world, const Vec2& screenPoint) const;
+  UiGraphic* raycast(World& world, const Vec2& screenPoint);
 
   // Calls that must run in a later frame than their cause (button presses)
   // are queued here and run at the start of the next frame's UI step.
   void post(std::function<void()> fn);
+
+  // Called by canvases as they go live and away.
+  void canvasEnabled(Canvas& canvas, bool live);
 
   // Pixels a pointer must move, once down, before a drag starts.
   float dragThreshold = 10.0f;
@@ -77,10 +81,19 @@ class UiSystem : public WorldSystem {
     bool pressed = false, released = false, cancelled = false;
   };
   void processPointers(World& world);
-  void processPointer(const std::vector<Canvas*>& canvases, const PointerSample& p);
-  static UiGraphic* raycastIn(const std::vector<Canvas*>& canvases, const Vec2& screenPoint);
+  struct Target {
+    UiGraphic* graphic;
+    std::array<Vec2, 4> corners;
+  };
+  static std::vector<Target> gatherTargets(const std::vector<Canvas*>& canvases);
+  static UiGraphic* raycastIn(const std::vector<Target>& targets, const Vec2& screenPoint);
+  void processPointer(const std::vector<Target>& targets, const PointerSample& p);
   void runPosted();
 
+  std::vector<Canvas*> rootCanvases(World& world);
+
+  std::vector<Ref<Canvas>> canvases_;
+  bool scanned_ = false;  // canvases made before this system was added
   UiDrawList drawList_;
   std::map<int, PointerState> pointers_;
   std::map<int, bool> overUi_;

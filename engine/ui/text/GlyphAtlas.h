@@ -47,7 +47,7 @@ class GlyphAtlas {
   void reset();
   void refreshUvs();
 
-  static constexpr int kPadding = 1;
+  static constexpr int kPadding = 2;  // keeps filtering of scaled text from sampling neighbours
   std::shared_ptr<Image> image_;
   int maxSize_;
   std::uint64_t generation_ = 1;
