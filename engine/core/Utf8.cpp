@@ -77,21 +77,28 @@ std::optional<std::u32string> toCodePoints(std::string_view text) {
 }
 
 std::optional<std::u16string> toUtf16(std::string_view text) {
-  std::u16string out;
-  out.reserve(text.size());
+  // Never more units than bytes; written through a pointer and trimmed once.
+  std::u16string out(text.size(), u'\0');
+  char16_t* o = out.data();
+  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
   std::size_t pos = 0;
   while (pos < text.size()) {
+    if (s[pos] < 0x80) {
+      *o++ = s[pos++];
+      continue;
+    }
     const Decoded d = decodeAt(text, pos);
     if (!d.ok) return std::nullopt;
     if (d.codePoint < 0x10000) {
-      out.push_back(static_cast<char16_t>(d.codePoint));
+      *o++ = static_cast<char16_t>(d.codePoint);
     } else {
       const char32_t v = d.codePoint - 0x10000;
-      out.push_back(static_cast<char16_t>(0xD800 + (v >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + (v & 0x3FF)));
+      *o++ = static_cast<char16_t>(0xD800 + (v >> 10));
+      *o++ = static_cast<char16_t>(0xDC00 + (v & 0x3FF));
     }
     pos += d.length;
   }
+  out.resize(static_cast<std::size_t>(o - out.data()));
   return out;
 }
 
@@ -125,22 +132,33 @@ std::optional<std::string> fromCodePoints(std::u32string_view codePoints) {
 }
 
 std::optional<std::string> fromUtf16(std::u16string_view text) {
-  std::string out;
-  out.reserve(text.size());
+  // At most three bytes per unit (a surrogate pair gives four for two).
+  std::string out(3 * text.size(), '\0');
+  char* o = out.data();
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char16_t u = text[i];
-    char32_t cp = u;
-    if (u >= 0xD800 && u <= 0xDBFF) {
-      if (i + 1 >= text.size()) return std::nullopt;
+    if (u < 0x80) {
+      *o++ = static_cast<char>(u);
+    } else if (u < 0x800) {
+      *o++ = static_cast<char>(0xC0 | (u >> 6));
+      *o++ = static_cast<char>(0x80 | (u & 0x3F));
+    } else if (u < 0xD800 || u > 0xDFFF) {
+      *o++ = static_cast<char>(0xE0 | (u >> 12));
+      *o++ = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+      *o++ = static_cast<char>(0x80 | (u & 0x3F));
+    } else {
+      if (u > 0xDBFF || i + 1 >= text.size()) return std::nullopt;
       const char16_t low = text[i + 1];
       if (low < 0xDC00 || low > 0xDFFF) return std::nullopt;
-      cp = 0x10000 + ((static_cast<char32_t>(u - 0xD800) << 10) | (low - 0xDC00));
+      const char32_t cp = 0x10000 + ((static_cast<char32_t>(u - 0xD800) << 10) | (low - 0xDC00));
+      *o++ = static_cast<char>(0xF0 | (cp >> 18));
+      *o++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+      *o++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      *o++ = static_cast<char>(0x80 | (cp & 0x3F));
       ++i;
-    } else if (u >= 0xDC00 && u <= 0xDFFF) {
-      return std::nullopt;
     }
-    append(out, cp);
   }
+  out.resize(static_cast<std::size_t>(o - out.data()));
   return out;
 }
 
