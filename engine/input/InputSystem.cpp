@@ -286,6 +286,16 @@ void InputSystem::apply(const InputEvent& e, World& world) {
   }
 }
 
+void InputSystem::releaseAll(World& world) {
+  for (std::size_t k = 0; k < keys_.size(); ++k)
+    if (keys_[k].source) apply(InputEvent::keyUp(static_cast<Key>(k)), world);
+  for (std::size_t b = 0; b < mouse_.size(); ++b)
+    if (mouse_[b].source) apply(InputEvent::mouseUp(static_cast<MouseButton>(b)), world);
+  for (const TouchRecord& t : std::vector<TouchRecord>(touches_))
+    if (t.touch.phase != TouchPhase::Ended && t.touch.phase != TouchPhase::Cancelled)
+      apply(InputEvent::touch(InputEvent::Type::TouchCancel, t.touch.fingerId, t.touch.position), world);
+}
+
 void InputSystem::finishFrame(float dt) {
   for (std::size_t b = 0; b < mouse_.size(); ++b) settle(mouse_[b], mouse_[b].source);
   for (std::size_t b = 0; b < pad_.size(); ++b) settle(pad_[b], pad_[b].source);

@@ -144,6 +144,9 @@ class InputSystem : public WorldSystem {
   static void release(ButtonState& b);
   static void settle(ButtonState& b, bool held);
   void touchEvent(InputEvent::Type type, int finger, Vec2 position);
+  // Lets go of every key, button and finger (the window lost the focus, so
+  // their releases will never arrive).
+  void releaseAll(World& world);
   void record(const InputEvent& e, const World& world);
 
   std::array<ButtonState, static_cast<std::size_t>(Key::Count)> keys_{};

@@ -196,6 +196,9 @@ void SdlInputSource::pump(InputSystem& input, World& world) {
           }
         } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
           window.focusLost = true;
+          // Keys held while the player switches away would stay held for ever.
+          input.releaseAll(world);
+          fingers_.clear();
         } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
           window.focusGained = true;
         } else if (e.window.event == SDL_WINDOWEVENT_CLOSE) {

@@ -84,6 +84,27 @@ TEST_F(SdlInputTest, WindowKeysMouseAndFingersReachTheQueries) {
   EXPECT_EQ(input.touches()[0].phase, TouchPhase::Ended);
 }
 
+TEST_F(SdlInputTest, LosingTheFocusLetsGoOfHeldKeysAndFingers) {
+  key(SDL_KEYDOWN, SDL_SCANCODE_W);
+  SDL_Event f{};
+  f.type = SDL_FINGERDOWN;
+  f.tfinger.fingerId = 1;
+  push(f);
+  step();
+  ASSERT_TRUE(input.key(Key::W));
+  SDL_Event lost{};
+  lost.type = SDL_WINDOWEVENT;
+  lost.window.windowID = SDL_GetWindowID(window);
+  lost.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+  push(lost);
+  step();
+  EXPECT_TRUE(input.windowEvents().focusLost);
+  EXPECT_TRUE(input.keyUp(Key::W));
+  EXPECT_FLOAT_EQ(input.axis("Vertical"), 0.0f);
+  ASSERT_EQ(input.touchCount(), 1);
+  EXPECT_EQ(input.touches()[0].phase, TouchPhase::Cancelled);
+}
+
 TEST_F(SdlInputTest, QuitAndResizeAreReportedToTheWindowOwner) {
   SDL_Event r{};
   r.type = SDL_WINDOWEVENT;
