@@ -1,6 +1,8 @@
 #include "engine/audio/AudioClip.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <stdexcept>
 
 #include <sndfile.h>
@@ -24,7 +26,19 @@ int formatFor(const std::filesystem::path& file) {
 }
 }  // namespace
 
-AudioClip::AudioClip(std::string name, int channels, int sampleRate, std::vector<float> samples)
+namespace {
+std::vector<std::int16_t> toPcm16(const std::vector<float>& in) {
+  std::vector<std::int16_t> out(in.size());
+  for (std::size_t i = 0; i < in.size(); ++i)
+    out[i] = static_cast<std::int16_t>(std::lround(std::clamp(in[i], -1.0f, 1.0f) * 32767.0f));
+  return out;
+}
+}  // namespace
+
+AudioClip::AudioClip(std::string name, int channels, int sampleRate, const std::vector<float>& samples)
+    : AudioClip(std::move(name), channels, sampleRate, toPcm16(samples)) {}
+
+AudioClip::AudioClip(std::string name, int channels, int sampleRate, std::vector<std::int16_t> samples)
     : name_(std::move(name)),
       channels_(channels > 0 ? channels : 1),
       sampleRate_(sampleRate > 0 ? sampleRate : 44100),
@@ -42,8 +56,8 @@ std::shared_ptr<AudioClip> AudioClip::loadFile(const std::filesystem::path& file
     sf_close(f);
     throw std::runtime_error("sound has no channels or no sample rate");
   }
-  std::vector<float> samples(static_cast<std::size_t>(info.frames) * info.channels);
-  const sf_count_t got = sf_readf_float(f, samples.data(), info.frames);
+  std::vector<std::int16_t> samples(static_cast<std::size_t>(info.frames) * info.channels);
+  const sf_count_t got = sf_readf_short(f, samples.data(), info.frames);
   sf_close(f);
   samples.resize(static_cast<std::size_t>(got) * info.channels);
   return std::make_shared<AudioClip>(file.stem().string(), info.channels, info.samplerate, std::move(samples));
@@ -59,8 +73,7 @@ bool AudioClip::save(const std::filesystem::path& file) const {
     log::error("AudioClip: cannot write '" + file.string() + "': " + sf_strerror(nullptr));
     return false;
   }
-  sf_command(f, SFC_SET_CLIPPING, nullptr, SF_TRUE);
-  sf_writef_float(f, samples_.data(), frames_);
+  sf_writef_short(f, samples_.data(), frames_);
   sf_close(f);
   return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
-// A sound held in memory: interleaved float samples with their channel count
-// and sample rate. Level data names clips by path (WAV, OGG, FLAC).
+// A sound held in memory: interleaved 16-bit samples (half the memory of
+// floats, and what the backend plays) with their channel count and sample
+// rate. Level data names clips by path (WAV, OGG, FLAC).
 
 #include <cstdint>
 #include <filesystem>
@@ -14,8 +15,9 @@ namespace hush {
 
 class AudioClip {
  public:
-  // samples are interleaved, channels per frame; channels and rate must be positive.
-  AudioClip(std::string name, int channels, int sampleRate, std::vector<float> samples);
+  // samples are interleaved, channels per frame; floats are clipped to -1..1.
+  AudioClip(std::string name, int channels, int sampleRate, const std::vector<float>& samples);
+  AudioClip(std::string name, int channels, int sampleRate, std::vector<std::int16_t> samples);
 
   const std::string& name() const { return name_; }
   int channels() const { return channels_; }
@@ -24,7 +26,7 @@ class AudioClip {
   // Length in seconds at normal pitch.
   float length() const { return static_cast<float>(lengthSeconds()); }
   double lengthSeconds() const { return static_cast<double>(frames_) / sampleRate_; }
-  const std::vector<float>& samples() const { return samples_; }
+  const std::vector<std::int16_t>& samples() const { return samples_; }
 
   // Unique for the program's run; the audio backend caches its buffers by it.
   std::uint64_t id() const { return id_; }
@@ -39,7 +41,7 @@ class AudioClip {
   int channels_;
   int sampleRate_;
   std::int64_t frames_;
-  std::vector<float> samples_;
+  std::vector<std::int16_t> samples_;
   std::uint64_t id_;
 };
 

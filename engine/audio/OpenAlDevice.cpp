@@ -37,28 +37,28 @@ struct Voice {
   Vec3 position{1e30f};
 };
 
-std::vector<std::int16_t> toPcm16(const AudioClip& clip, bool mono, int& channels) {
+// The clip's own samples when the backend can play them as they are (mono or
+// stereo); otherwise a mono downmix, or two channels folded from many.
+std::vector<std::int16_t> downmix(const AudioClip& clip, bool mono, int& channels) {
   const int in = clip.channels();
   channels = mono ? 1 : std::min(in, 2);
   const auto& s = clip.samples();
   std::vector<std::int16_t> out(static_cast<std::size_t>(clip.frames()) * channels);
-  auto pcm = [](float v) { return static_cast<std::int16_t>(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767.0f)); };
+  auto pcm = [](int sum, int count) {
+    return static_cast<std::int16_t>(std::clamp(sum / std::max(1, count), -32768, 32767));
+  };
   for (std::int64_t f = 0; f < clip.frames(); ++f) {
-    const float* frame = &s[static_cast<std::size_t>(f) * in];
+    const std::int16_t* frame = &s[static_cast<std::size_t>(f) * in];
     if (channels == 1) {
-      float sum = 0;
+      int sum = 0;
       for (int c = 0; c < in; ++c) sum += frame[c];
-      out[f] = pcm(sum / static_cast<float>(in));
-    } else if (in == 2) {
-      out[f * 2] = pcm(frame[0]);
-      out[f * 2 + 1] = pcm(frame[1]);
+      out[f] = pcm(sum, in);
     } else {
-      // More than two channels: even channels to the left, odd to the right.
-      float l = 0, r = 0;
+      // Even channels to the left, odd to the right.
+      int l = 0, r = 0;
       for (int c = 0; c < in; ++c) (c % 2 ? r : l) += frame[c];
-      const float half = static_cast<float>((in + 1) / 2);
-      out[f * 2] = pcm(l / half);
-      out[f * 2 + 1] = pcm(r / std::max(1.0f, static_cast<float>(in / 2)));
+      out[f * 2] = pcm(l, (in + 1) / 2);
+      out[f * 2 + 1] = pcm(r, in / 2);
     }
   }
   return out;
@@ -116,14 +116,19 @@ struct OpenAlDevice::Impl {
     auto key = std::make_pair(clip->id(), mono);
     auto it = buffers.find(key);
     if (it != buffers.end()) return &it->second;
-    int channels = 1;
-    std::vector<std::int16_t> pcm = toPcm16(*clip, mono, channels);
+    int channels = clip->channels();
+    std::vector<std::int16_t> mixed;
+    const std::vector<std::int16_t>* pcm = &clip->samples();
+    if (mono || channels > 2) {
+      mixed = downmix(*clip, mono, channels);
+      pcm = &mixed;
+    }
     Buffer b;
     alGetError();
     alGenBuffers(1, &b.id);
     if (alGetError() != AL_NO_ERROR) return nullptr;
-    alBufferData(b.id, channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, pcm.data(),
-                 static_cast<ALsizei>(pcm.size() * sizeof(std::int16_t)), clip->sampleRate());
+    alBufferData(b.id, channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, pcm->data(),
+                 static_cast<ALsizei>(pcm->size() * sizeof(std::int16_t)), clip->sampleRate());
     if (alGetError() != AL_NO_ERROR) {
       alDeleteBuffers(1, &b.id);
       return nullptr;

@@ -256,9 +256,10 @@ TEST_F(AudioServerTest, ASpatialSoundIsLouderNearThanFarAndPannedToItsSide) {
   SceneObject& cam = world.createObject("Camera");
   cam.addComponent<AudioListener>();
   cam.transform().setPosition({0, 0, 0});
+  bool stereo = false;
   auto measure = [&](Vec3 at) {
     World& w = world;
-    AudioSource& s = makeSource(tone(0.5f), at);
+    AudioSource& s = makeSource(tone(0.5f, 440.0f, 48000, stereo ? 2 : 1), at);
     s.spatialBlend = 1.0f;
     s.rolloff = AudioRolloff::Linear;
     s.minDistance = 0.0f;
@@ -283,6 +284,12 @@ TEST_F(AudioServerTest, ASpatialSoundIsLouderNearThanFarAndPannedToItsSide) {
 
   const auto right = measure({5, 0, 0});
   EXPECT_GT(right.second, 2.0 * right.first);
+  // A stereo clip is played positionally as its mono downmix.
+  stereo = true;
+  const auto stereoRight = measure({5, 0, 0});
+  EXPECT_GT(stereoRight.second, 2.0 * stereoRight.first);
+  EXPECT_NEAR(stereoRight.second, right.second, 0.02);
+  stereo = false;
   // Turning the listener to face +X puts that sound ahead, no longer to one side.
   cam.transform().setEulerAngles({0, 90, 0});
   const auto facing = measure({5, 0, 0});
