@@ -133,14 +133,30 @@ fs::path homeDirectory() {
   return fs::current_path();
 }
 
-fs::path resolveDirectory(const State& s) {
-  if (!s.explicitDirectory.empty()) return s.explicitDirectory;
-  if (const char* dir = std::getenv("HUSH_DATA_DIR"); dir && *dir) return dir;
-  if (const char* forTests = std::getenv("HUSH_DATA_DIR_FOR_TESTS"); forTests && *forTests) {
+// One folder per test process, removed when that process exits, so that
+// tests running side by side never share or leave behind stored values.
+const fs::path& testDirectory() {
+  static const fs::path dir = [] {
     std::error_code ec;
     fs::path tmp = fs::temp_directory_path(ec);
     if (ec) tmp = "/tmp";
     return tmp / ("hush-test-data-" + std::to_string(getpid()));
+  }();
+  static const pid_t owner = getpid();
+  static const bool cleanup = std::atexit([] {
+                                if (getpid() != owner) return;  // a forked child leaves its parent's folder alone
+                                std::error_code ignored;
+                                fs::remove_all(dir, ignored);
+                              }) == 0;
+  (void)cleanup;
+  return dir;
+}
+
+fs::path resolveDirectory(const State& s) {
+  if (!s.explicitDirectory.empty()) return s.explicitDirectory;
+  if (const char* dir = std::getenv("HUSH_DATA_DIR"); dir && *dir) return dir;
+  if (const char* forTests = std::getenv("HUSH_DATA_DIR_FOR_TESTS"); forTests && *forTests) {
+    return testDirectory();
   }
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg && fs::path(xdg).is_absolute()) {
     return fs::path(xdg) / "hush";

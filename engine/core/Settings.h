@@ -4,8 +4,9 @@
 //   1. the folder given to Settings::setDirectory, if any;
 //   2. else $HUSH_DATA_DIR, if set and not empty;
 //   3. else, when $HUSH_DATA_DIR_FOR_TESTS is set (CTest sets it), a fresh
-//      folder per process under the system temp folder, so tests never see
-//      or change a player's data;
+//      folder per process under the system temp folder, removed at exit, so
+//      tests never see or change a player's data (a test that needs values
+//      to outlive one process sets HUSH_DATA_DIR);
 //   4. else $XDG_DATA_HOME/hush, if XDG_DATA_HOME is an absolute path;
 //   5. else ~/.local/share/hush.
 // The file holds one `key=value` line per key; key bytes other than
