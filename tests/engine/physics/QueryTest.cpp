@@ -57,12 +57,30 @@ TEST_F(QueryTest, TriggersFollowTheGlobalSettingUnlessTheCallSays) {
 }
 
 TEST_F(QueryTest, RayStartingInsideAColliderDoesNotHitIt) {
-  auto& inside = box("Room", {0, 0, 0}, {1, 1, 1});
+  // Sight rays start at the enemy's eye, inside its own capsule.
+  box("Room", {0, 0, 0}, {1, 1, 1});
+  auto& enemy = world.createObject("Enemy");
+  enemy.addComponent<RigidBody>().isKinematic = true;
+  enemy.addComponent<CapsuleCollider>();
   auto& wall = box("Wall", {0, 0, 3}, {2, 2, 0.2f});
   RaycastHit hit;
-  ASSERT_TRUE(Physics::raycast(world, {0, 0, 0}, {0, 0, 1}, hit, 10));
+  ASSERT_TRUE(Physics::raycast(world, {0, 0.5f, 0}, {0, 0, 1}, hit, 10));
   EXPECT_EQ(hit.object, &wall);
-  EXPECT_NE(hit.object, &inside);
+}
+
+TEST_F(QueryTest, FootRayFromTheCapsuleBottomFindsTheFloorUnderThePlayer) {
+  auto& fl = floor();
+  fl.setLayer(11);
+  auto& cc = controller({0, 0, 0});
+  walk(cc, Vec3(0), 10);
+  const Vec3 origin = cc.transform().position() + cc.center - Vec3(0, cc.height * 0.5f, 0);
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::raycast(world, origin, {0, -1, 0}, hit, 0.1f));
+  EXPECT_EQ(hit.object, &fl);
+  EXPECT_EQ(hit.object->layer(), 11);
+  // Looking out from the head (the camera sits inside the capsule) passes the player too.
+  ASSERT_TRUE(Physics::raycast(world, cc.worldCenter() + Vec3(0, 0.7f, 0), {0, -1, 0}, hit, 5));
+  EXPECT_EQ(hit.object, &fl);
 }
 
 TEST_F(QueryTest, RaycastAllReturnsOneHitPerColliderNearestFirst) {
