@@ -196,6 +196,49 @@ TEST_F(AudioServerTest, BesideASoundDeviceALoopbackMirrorWritesTheFileInStepWith
   fs::remove_all(dir);
 }
 
+TEST_F(AudioServerTest, WhatIsHeardStaysInStepWithTheGameTimeStateAcrossRatesAndPitches) {
+  // A 44.1 kHz clip, silent but for a burst at 6 s of clip time, mixed at 48 kHz.
+  std::vector<float> samples(44100 * 8, 0.0f);
+  for (int i = 44100 * 6; i < 44100 * 6 + 2000; ++i) samples[i] = (i % 2) ? 0.5f : -0.5f;
+  auto clip = std::make_shared<AudioClip>("marker", 1, 44100, samples);
+  for (float pitch : {1.0f, 1.25f, 0.8f}) {
+    SCOPED_TRACE(pitch);
+    World w;
+    AudioServer& a = w.addSystem<AudioServer>();
+    AudioSource& s = w.createObject("S").addComponent<AudioSource>();
+    s.clip = clip;
+    s.pitch = pitch;
+    std::vector<float> heard;
+    a.setCapture(&heard);
+    s.play();
+    const int frames = static_cast<int>(std::ceil(6.5f / pitch * 60.0f));
+    for (int i = 0; i < frames; ++i) w.step(kFrame);
+    std::size_t first = 0;
+    while (first * 2 < heard.size() && std::abs(heard[first * 2]) < 0.05f) ++first;
+    ASSERT_LT(first * 2, heard.size());
+    EXPECT_NEAR(static_cast<double>(first) / 48000.0, 6.0 / pitch, 0.005);
+  }
+}
+
+TEST_F(AudioServerTest, ASourceAtPitchZeroHoldsItsPlaceAndTheBackendIsSetBackToIt) {
+  // The backend cannot stop a voice's clock by pitch alone; the drift check
+  // keeps it on the state, so the burst at 1 s is heard 1 s after the hold.
+  std::vector<float> samples(48000 * 3, 0.0f);
+  for (int i = 48000; i < 48000 + 2000; ++i) samples[i] = (i % 2) ? 0.5f : -0.5f;
+  AudioSource& s = makeSource(std::make_shared<AudioClip>("marker", 1, 48000, samples));
+  std::vector<float> heard;
+  server.setCapture(&heard);
+  s.pitch = 0.0f;
+  s.play();
+  for (int i = 0; i < 300; ++i) world.step(kFrame);
+  EXPECT_FLOAT_EQ(s.playbackTime(), 0.0f);
+  s.pitch = 1.0f;
+  for (int i = 0; i < 90; ++i) world.step(kFrame);
+  std::size_t first = 0;
+  while (first * 2 < heard.size() && std::abs(heard[first * 2]) < 0.05f) ++first;
+  EXPECT_NEAR(static_cast<double>(first) / 48000.0, 6.0, 0.015);
+}
+
 TEST_F(AudioServerTest, ASeekIsHeardAtTheNewPosition) {
   // First half silent, second half loud: starting at 0.5 s must be loud at once.
   std::vector<float> samples(48000, 0.0f);
