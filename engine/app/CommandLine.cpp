@@ -22,7 +22,8 @@ const Option kOptions[] = {
     {"--seed", "<S>", "seed the random source with the whole number S"},
     {"--fixed-dt", "<T>", "frame time in seconds of headless, screenshot and benchmark runs (default 1/60)"},
     {"--screenshot", "<file.png>", "render offscreen and write the last frame to a PNG"},
-    {"--benchmark-frames", "<N>", "render N frames as fast as possible and print frames per second"},
+    {"--benchmark-frames", "<N>",
+     "run N frames as fast as possible and print frames per second (rendered; with --headless, not)"},
     {"--input", "<file>", "play the input events of a script into the run"},
     {"--record", "<file>", "record the player's input to a script file"},
     {"--audio-out", "<file.wav>", "write what the player hears to a WAV file"},
@@ -138,23 +139,24 @@ CommandLine CommandLine::parse(const std::vector<std::string>& args) {
   }
   if (!cl.error.empty() || cl.help) return cl;
 
-  const int modes = (headless ? 1 : 0) + (screenshot.empty() ? 0 : 1) + (benchmarkFrames ? 1 : 0);
-  if (modes > 1) {
-    fail("--headless, --screenshot and --benchmark-frames cannot be combined");
+  // --headless with --benchmark-frames measures the frame loop without rendering.
+  if (!screenshot.empty() && (headless || benchmarkFrames)) {
+    fail("--screenshot cannot be combined with --headless or --benchmark-frames");
     return cl;
   }
+  if (benchmarkFrames && cl.framesGiven) {
+    fail("--benchmark-frames already gives the number of frames; drop --frames");
+    return cl;
+  }
+  cl.benchmark = benchmarkFrames > 0;
   if (headless) {
     c.mode = RunMode::Headless;
-    if (!cl.framesGiven) c.frames = 1;
+    c.frames = benchmarkFrames ? benchmarkFrames : (cl.framesGiven ? c.frames : 1);
   } else if (!screenshot.empty()) {
     c.mode = RunMode::Screenshot;
     c.screenshotPath = screenshot;
     if (!cl.framesGiven) c.frames = 1;
   } else if (benchmarkFrames) {
-    if (cl.framesGiven) {
-      fail("--benchmark-frames already gives the number of frames; drop --frames");
-      return cl;
-    }
     c.mode = RunMode::Benchmark;
     c.frames = benchmarkFrames;
   } else if (fixedDtGiven) {

@@ -20,7 +20,8 @@ struct CommandLine {
   bool levelGiven = false;
   bool framesGiven = false;
   bool help = false;
-  std::string error;  // one line; the program exits with 2 when set
+  bool benchmark = false;  // print frames per second instead of the run's report
+  std::string error;       // one line; the program exits with 2 when set
 
   // args are the words after the program's name.
   static CommandLine parse(const std::vector<std::string>& args);

@@ -44,7 +44,7 @@ class StopSignals {
   void (*oldTerm_)(int);
 };
 
-int mainLoop(World& world, const EngineConfig& config, std::ostream& out) {
+int mainLoop(World& world, const EngineConfig& config, bool benchmark, std::ostream& out) {
   const auto start = Clock::now();
   long long frames = 0;
   StopSignals signals;
@@ -75,12 +75,12 @@ int mainLoop(World& world, const EngineConfig& config, std::ostream& out) {
   }
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
 
-  if (config.mode == RunMode::Headless) {
-    out << RunReport::json(world, frames) << std::endl;
-  } else if (config.mode == RunMode::Benchmark) {
+  if (benchmark) {
     const double fps = seconds > 0 ? static_cast<double>(frames) / seconds : 0.0;
     out << "benchmark: " << frames << " frames in " << std::fixed << std::setprecision(3) << seconds << " s, "
         << std::setprecision(1) << fps << " frames per second" << std::endl;
+  } else if (config.mode == RunMode::Headless) {
+    out << RunReport::json(world, frames) << std::endl;
   }
   return 0;
 }
@@ -130,7 +130,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
       return 2;
     }
     log::info("Level loaded: " + config.levelPath + " (" + std::to_string(world.objectCount()) + " objects)");
-    return mainLoop(world, config, out);
+    return mainLoop(world, config, cl.benchmark, out);
   } catch (const std::exception& e) {
     err << "hush: " << e.what() << std::endl;
     return 1;

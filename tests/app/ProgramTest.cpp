@@ -130,6 +130,12 @@ TEST(Program, BenchmarkRunReportsFramesPerSecond) {
   EXPECT_NE(r.out.find(" frames per second\n"), std::string::npos) << r.out;
 }
 
+TEST(Program, HeadlessBenchmarkReportsFramesPerSecondInsteadOfTheReport) {
+  ProcessResult r = runHush({"--headless", "--level", kTiny, "--benchmark-frames", "50"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out.rfind("benchmark: 50 frames in ", 0), 0u) << r.out;
+}
+
 TEST(Program, BrokenLevelExitsWithTwoAndOneLineOnStderr) {
   const std::string folder = std::string(HUSH_TEST_DIR) + "/fixtures/broken_level";
   ProcessResult r = runHush({"--headless", "--level", folder, "--frames", "5"});
@@ -214,6 +220,12 @@ TEST(CommandLine, ModesAndOptionsFillTheEngineConfig) {
   CommandLine bench = CommandLine::parse({"--benchmark-frames", "300"});
   EXPECT_EQ(bench.config.mode, RunMode::Benchmark);
   EXPECT_EQ(bench.config.frames, 300);
+  EXPECT_TRUE(bench.benchmark);
+  CommandLine logicOnly = CommandLine::parse({"--headless", "--benchmark-frames", "50"});
+  EXPECT_EQ(logicOnly.config.mode, RunMode::Headless);
+  EXPECT_EQ(logicOnly.config.frames, 50);
+  EXPECT_TRUE(logicOnly.benchmark);
+  EXPECT_FALSE(CommandLine::parse({"--headless"}).benchmark);
   EXPECT_EQ(CommandLine::parse({"--headless"}).config.frames, 1);
 }
 
@@ -239,7 +251,10 @@ TEST(CommandLine, BadValuesAreRefusedWithOneMessage) {
        "--fixed-dt needs --headless, --screenshot or --benchmark-frames (a window runs in real time)"},
       {{"--width", "wide"}, "--width expects a width in pixels from 16 to 16384, got 'wide'"},
       {{"--input", "/no/such/script"}, "--input: no such input script '/no/such/script'"},
-      {{"--headless", "--screenshot", "a.png"}, "--headless, --screenshot and --benchmark-frames cannot be combined"},
+      {{"--headless", "--screenshot", "a.png"},
+       "--screenshot cannot be combined with --headless or --benchmark-frames"},
+      {{"--screenshot", "a.png", "--benchmark-frames", "9"},
+       "--screenshot cannot be combined with --headless or --benchmark-frames"},
       {{"--benchmark-frames", "10", "--frames", "5"},
        "--benchmark-frames already gives the number of frames; drop --frames"},
   };
