@@ -113,6 +113,13 @@ TEST(Program, FixedFrameTimeAndBundledLevelNameAreHonoured) {
   EXPECT_NEAR(j["time"].get<double>(), 0.5, 1e-6);
 }
 
+TEST(Program, LevelFileOnTheCommandLineNamesItsFolder) {
+  ProcessResult byFolder = runHush({"--headless", "--level", kTiny});
+  ProcessResult byFile = runHush({"--headless", "--level", kTiny + "/level.json"});
+  ASSERT_EQ(byFile.exitCode, 0) << byFile.err;
+  EXPECT_EQ(byFile.out, byFolder.out);
+}
+
 TEST(Program, WindowedRunKeepsToSixtyFramesPerSecond) {
   const auto start = std::chrono::steady_clock::now();
   ProcessResult r = runHush({"--level", kTiny, "--frames", "30", "--width", "320", "--height", "240"});
