@@ -154,6 +154,8 @@ struct PhysicsSystem::Impl {
   void refreshHandle(ColliderEntry& e);
   void refreshHandle(BodyEntry& b);
   void dropPairsOf(const ColliderEntry* e);
+  // Sleeping bodies do not notice that their support moved or went away.
+  void wakeBodiesNear(const btCollisionObject& o);
   RigidBody* findBody(const Collider& c) const;
   btTransform colliderWorld(const ColliderEntry& e) const;
 

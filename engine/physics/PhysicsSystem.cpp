@@ -231,8 +231,23 @@ void PhysicsSystem::Impl::addToWorld(ColliderEntry& e) {
 
 void PhysicsSystem::Impl::removeFromWorld(ColliderEntry& e) {
   if (!e.inWorld) return;
+  wakeBodiesNear(*e.object);
   world.removeCollisionObject(e.object.get());
   e.inWorld = false;
+}
+
+void PhysicsSystem::Impl::wakeBodiesNear(const btCollisionObject& o) {
+  btVector3 lo, hi;
+  o.getCollisionShape()->getAabb(o.getWorldTransform(), lo, hi);
+  const btVector3 pad(0.05f, 0.05f, 0.05f);
+  lo -= pad;
+  hi += pad;
+  for (auto& [rb, b] : bodies) {
+    if (!b->body || b->kinematic || b->body->isActive()) continue;
+    btVector3 blo, bhi;
+    b->body->getAabb(blo, bhi);
+    if (TestAabbAgainstAabb2(lo, hi, blo, bhi)) b->body->activate(true);
+  }
 }
 
 void PhysicsSystem::Impl::addToWorld(BodyEntry& b) {
@@ -385,8 +400,12 @@ void PhysicsSystem::Impl::syncStandalone(ColliderEntry& e, bool force) {
   const unsigned long long v = e.collider->transform().version();
   if (!force && v == e.version) return;
   e.version = v;
+  if (e.inWorld && !e.handle.moving) wakeBodiesNear(*e.object);
   e.object->setWorldTransform(colliderWorld(e));
-  if (e.inWorld) world.updateSingleAabb(e.object.get());
+  if (e.inWorld) {
+    world.updateSingleAabb(e.object.get());
+    if (!e.handle.moving) wakeBodiesNear(*e.object);
+  }
 }
 
 void PhysicsSystem::Impl::syncShapes() {

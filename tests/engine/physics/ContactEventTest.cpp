@@ -141,7 +141,7 @@ TEST_F(ContactEventTest, PickUpReparentedOnContactKeepsFalling) {
 TEST_F(ContactEventTest, DisabledColliderLeavesTheWorld) {
   auto& fl = floor();
   auto& crate = dynamicBox("Crate", {0, 1, 0});
-  steps(50);
+  steps(200);  // long enough to fall asleep
   EXPECT_GT(crate.transform().position().y, 0.2f);
   fl.getComponent<BoxCollider>()->setEnabled(false);
   steps(30);
