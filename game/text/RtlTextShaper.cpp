@@ -244,36 +244,45 @@ std::string RtlTextShaper::FixTextForDisplay(const std::string& logicalInput, bo
   const std::uint8_t* const rowOfPair = t.rowOfPair.data();
   const std::uint8_t* const joinsOfRow = t.joinsOfRow.data();
   const std::array<Tables::Packed, 4>* const forms = t.packedForms.data();
+  // Rows of the current unit and the two after it (when the current one is
+  // a letter, the next starts two bytes on). Carrying them means each letter
+  // is looked up once, and a ligature is just lam followed by rows 1-3.
+  const auto isLigatureAlef = [](unsigned row) { return row - 1u < 3u; };
   unsigned prevJoins = 0;
   const unsigned char* p = s;
   const unsigned char* const end = s + n;
   while (p < end) {
-    const unsigned row = rowOfPair[load16(p)];
-    if (row != 0xFF) [[likely]] {
-      if (row == kLamRow && ligatureOfWord(load32(p))) [[unlikely]] {
-        const std::uint32_t lig = ligatureOfWord(load32(p));
-        std::memcpy(o, &lig, 4);
-        o += 3;
-        prevJoins = 0;
-        p += 4;
-        continue;
-      }
-      const unsigned nextRow = rowOfPair[load16(p + 2)];
-      const unsigned nextIsLetter = static_cast<unsigned>(nextRow != 0xFF) &
-                                    ~static_cast<unsigned>(nextRow == kLamRow && ligatureOfWord(load32(p + 2)));
-      const unsigned joins = joinsOfRow[row];
-      const Tables::Packed f = forms[row][prevJoins * 2u + (joins & nextIsLetter & 1u)];
-      std::memcpy(o, &f.bytes, 4);
-      o += f.length;
-      prevJoins = joins;
-      p += 2;
-    } else {
+    unsigned r0 = rowOfPair[load16(p)];
+    if (r0 == 0xFF) {
       const Tables::Packed f = bytesOut[*p];
       std::memcpy(o, &f.bytes, 4);
       o += f.length;
       prevJoins = 0;
       ++p;
+      continue;
     }
+    unsigned r1 = rowOfPair[load16(p + 2)];
+    do {
+      const unsigned r2 = rowOfPair[load16(p + 4)];
+      if (r0 == kLamRow && isLigatureAlef(r1)) [[unlikely]] {
+        const std::uint32_t lig = 0x0080BBEF | (ligatureFor(kRows[r1].letter) & 0x3F) << 16;
+        std::memcpy(o, &lig, 4);
+        o += 3;
+        prevJoins = 0;
+        p += 4;
+        break;  // the rows after a ligature are read afresh
+      }
+      const unsigned nextIsLetter =
+          static_cast<unsigned>(r1 != 0xFF) & ~static_cast<unsigned>(r1 == kLamRow && isLigatureAlef(r2));
+      const unsigned joins = joinsOfRow[r0];
+      const Tables::Packed f = forms[r0][prevJoins * 2u + (joins & nextIsLetter & 1u)];
+      std::memcpy(o, &f.bytes, 4);
+      o += f.length;
+      prevJoins = joins;
+      p += 2;
+      r0 = r1;
+      r1 = r2;
+    } while (r0 != 0xFF);
   }
   result.resize(static_cast<std::size_t>(o - result.data()));
   return result;
