@@ -181,37 +181,19 @@ constexpr int slotFor(bool joinedBefore, bool joinsNext) {
 // The UTF-8 loop reads Arabic letters as two-byte sequences with a lead byte
 // D8..DB. A lead byte never occurs inside another sequence, so it stays in
 // step with well-formed text and passes broken bytes through one by one. Its
-// packed tables and word compares assume a little-endian machine.
+// pair lookups and packed stores assume a little-endian machine.
 static_assert(std::endian::native == std::endian::little);
 
 constexpr unsigned kLamRow = 30;
 static_assert(kRows[kLamRow].letter == kLam);
+// Rows 1-3 are the alefs that form a ligature after lam.
+static_assert(ligatureFor(kRows[1].letter) && ligatureFor(kRows[2].letter) && ligatureFor(kRows[3].letter) &&
+              !ligatureFor(kRows[0].letter) && !ligatureFor(kRows[4].letter));
 
 inline std::uint16_t load16(const unsigned char* p) {
   std::uint16_t v;
   std::memcpy(&v, p, 2);
   return v;
-}
-
-inline std::uint32_t load32(const unsigned char* p) {
-  std::uint32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
-
-// UTF-8 bytes of the ligature (as a little-endian word) when the four bytes
-// in `w` are lam followed by an alef that forms one, else 0.
-inline std::uint32_t ligatureOfWord(std::uint32_t w) {
-  switch (w) {
-    case 0xA2D884D9:
-      return 0xB5BBEF;  // lam, alef with madda above: U+FEF5
-    case 0xA3D884D9:
-      return 0xB7BBEF;  // lam, alef with hamza above: U+FEF7
-    case 0xA5D884D9:
-      return 0xB9BBEF;  // lam, alef with hamza below: U+FEF9
-    default:
-      return 0;
-  }
 }
 
 }  // namespace
