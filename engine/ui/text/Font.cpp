@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/level/AssetLoaders.h"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
@@ -101,5 +103,7 @@ Font::Bitmap Font::rasterize(std::uint32_t glyph, int pixelSize, bool embolden) 
   }
   return out;
 }
+
+HUSH_REGISTER_ASSET_LOADER(Font, Font::load)
 
 }  // namespace hush::ui

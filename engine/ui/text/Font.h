@@ -8,6 +8,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/reflect/Codec.h"
+
 namespace hush::ui {
 
 class Font {
@@ -51,3 +53,6 @@ class Font {
 };
 
 }  // namespace hush::ui
+
+// Level data names font files by path (a .ttf or .otf inside the level folder).
+HUSH_REFLECT_ASSET(hush::ui::Font)

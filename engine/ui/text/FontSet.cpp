@@ -49,6 +49,12 @@ void FontSet::addLatin(std::shared_ptr<Font> regular, std::shared_ptr<Font> bold
   if (regular) faces_.push_back(Face{std::move(regular), std::move(bold), false});
 }
 
+std::shared_ptr<FontSet> FontSet::withPrimary(std::shared_ptr<Font> primary) const {
+  auto s = std::make_shared<FontSet>(*this);
+  if (primary) s->faces_.insert(s->faces_.begin(), Face{std::move(primary), nullptr, false, true});
+  return s;
+}
+
 bool FontSet::isArabicScript(char32_t c) {
   return (c >= 0x0600 && c <= 0x06FF) || (c >= 0x0750 && c <= 0x077F) || (c >= 0x08A0 && c <= 0x08FF) ||
          (c >= 0xFB50 && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF);
@@ -63,15 +69,18 @@ FontSet::Choice FontSet::pick(const Face& f, std::uint32_t regularGlyph, char32_
 FontSet::Choice FontSet::choose(char32_t c, bool bold) const {
   if (faces_.empty()) return {};
   const bool arabic = isArabicScript(c);
+  for (const Face& f : faces_)
+    if (f.primary)
+      if (std::uint32_t g = f.regular->glyphIndex(c)) return pick(f, g, c, bold);
   // Preferred script first, then every other face in order.
   for (int pass = 0; pass < 2; ++pass)
     for (const Face& f : faces_) {
-      if ((f.arabic == arabic) != (pass == 0)) continue;
+      if (f.primary || (f.arabic == arabic) != (pass == 0)) continue;
       if (std::uint32_t g = f.regular->glyphIndex(c)) return pick(f, g, c, bold);
     }
   // Nobody has it: the missing-glyph box of the font the character would use.
   for (const Face& f : faces_)
-    if (f.arabic == arabic) return pick(f, 0, c, bold);
+    if (!f.primary && f.arabic == arabic) return pick(f, 0, c, bold);
   return pick(faces_.front(), 0, c, bold);
 }
 

@@ -25,6 +25,10 @@ class FontSet {
   // The fonts found by FontLocator; missing files are left out (logged once).
   static std::shared_ptr<FontSet> standard();
 
+  // A designer's font tried first for every character, with this set behind
+  // it for whatever the font lacks.
+  std::shared_ptr<FontSet> withPrimary(std::shared_ptr<Font> primary) const;
+
   // Fonts in order of preference; a null bold font means faux bold.
   void setArabic(std::shared_ptr<Font> regular, std::shared_ptr<Font> bold);
   void addLatin(std::shared_ptr<Font> regular, std::shared_ptr<Font> bold);
@@ -42,6 +46,7 @@ class FontSet {
   struct Face {
     std::shared_ptr<Font> regular, bold;
     bool arabic = false;
+    bool primary = false;  // tried first whatever the script
   };
   Choice pick(const Face& f, std::uint32_t regularGlyph, char32_t c, bool bold) const;
   std::vector<Face> faces_;  // Arabic first when present, then Latin in order

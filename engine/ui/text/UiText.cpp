@@ -12,7 +12,18 @@ UiText::UiText() : fonts_(FontSet::standard()), atlas_(&GlyphAtlas::shared()) {}
 void UiText::setFonts(std::shared_ptr<const FontSet> fonts, GlyphAtlas* atlas) {
   fonts_ = fonts ? std::move(fonts) : FontSet::standard();
   atlas_ = atlas ? atlas : &GlyphAtlas::shared();
+  withFont_.reset();
+  withFontOf_ = nullptr;
   hasLayout_ = false;
+}
+
+const FontSet& UiText::fontsFor() {
+  if (!font) return *fonts_;
+  if (withFontOf_ != font.get() || !withFont_) {
+    withFont_ = fonts_->withPrimary(font);
+    withFontOf_ = font.get();
+  }
+  return *withFont_;
 }
 
 UiText::Key UiText::currentKey(float scale) {
@@ -28,6 +39,7 @@ UiText::Key UiText::currentKey(float scale) {
   k.alignment = alignment;
   k.verticalAlignment = verticalAlignment;
   if (RectTransform* r = rectTransform()) k.size = r->size() * scale;
+  k.font = font.get();
   k.atlasGeneration = atlas_->generation();
   return k;
 }
@@ -47,7 +59,7 @@ const TextLayoutResult& UiText::layout(float scale) {
   o.rightToLeft = rightToLeft;
   o.richText = richText;
   o.lineSpacing = lineSpacing;
-  layout_ = TextLayout::build(std::string_view(text), o, *fonts_, *atlas_);
+  layout_ = TextLayout::build(std::string_view(text), o, fontsFor(), *atlas_);
   k.atlasGeneration = layout_.atlasGeneration;
   key_ = std::move(k);
   hasLayout_ = true;
@@ -83,6 +95,7 @@ void UiText::appendGeometry(UiGeometryContext& ctx) {
 HUSH_REGISTER_TYPES(registerUiTextTypes) {
   registry.component<UiText, UiGraphic>("UiText")
       .field("text", &UiText::text)
+      .field("font", &UiText::font)
       .field("fontSize", &UiText::fontSize)
       .field("bold", &UiText::bold)
       .field("alignment", &UiText::alignment)

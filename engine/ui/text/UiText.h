@@ -8,10 +8,12 @@
 
 #include "engine/reflect/Codec.h"
 #include "engine/ui/UiGraphic.h"
+#include "engine/ui/text/Font.h"
 #include "engine/ui/text/TextLayout.h"
 
 namespace hush::ui {
 
+class Font;
 class FontSet;
 class GlyphAtlas;
 
@@ -20,6 +22,9 @@ class UiText : public UiGraphic {
   UiText();
 
   std::string text;
+  // A font file of the level's own, tried first; the standard fonts stand
+  // behind it for characters it lacks. Null: the standard fonts.
+  std::shared_ptr<Font> font;
   float fontSize = 36.0f;  // canvas units
   bool bold = false;
   TextAlign alignment = TextAlign::Left;
@@ -54,12 +59,17 @@ class UiText : public UiGraphic {
     TextAlign alignment{};
     TextVerticalAlign verticalAlignment{};
     Vec2 size{0, 0};
+    const Font* font = nullptr;
     std::uint64_t atlasGeneration = 0;
     bool operator==(const Key&) const = default;
   };
   Key currentKey(float scale);
 
+  const FontSet& fontsFor();
+
   std::shared_ptr<const FontSet> fonts_;
+  std::shared_ptr<const FontSet> withFont_;  // fonts_ behind `font`
+  const Font* withFontOf_ = nullptr;
   GlyphAtlas* atlas_ = nullptr;
   Key key_;
   bool hasLayout_ = false;

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "TextTestSupport.h"
+#include "engine/level/AssetLoaders.h"
 #include "engine/ui/text/Font.h"
 #include "engine/ui/text/FontLocator.h"
 
@@ -86,6 +87,19 @@ TEST(Fonts, WithoutABoldFileBoldIsDrawnEmboldened) {
   for (auto v : regular.coverage) inkRegular += v;
   for (auto v : bold.coverage) inkBold += v;
   EXPECT_GT(inkBold, inkRegular * 1.1);
+}
+
+TEST(Fonts, ALevelFontIsTriedFirstAndTheStandardFontsFillIn) {
+  // Loaded the way level data loads it: as an asset by path.
+  auto own = AssetLoaders::load<Font>(FontLocator::find(FontRole::Fallback));
+  ASSERT_NE(own, nullptr);
+  auto set = FontSet::standard()->withPrimary(own);
+  EXPECT_EQ(fileOf(set->choose(U'H', false)), "DejaVuSans.ttf");
+  EXPECT_EQ(fileOf(set->choose(0xFEB3, false)), "DejaVuSans.ttf");               // it has these forms too
+  EXPECT_EQ(fileOf(set->choose(0xFB50, false)), "NotoNaskhArabic-Regular.ttf");  // it lacks this one
+  EXPECT_TRUE(set->choose(U'H', true).fauxBold);                                 // no bold file given with it
+  // The standard set itself is untouched.
+  EXPECT_EQ(fileOf(FontSet::standard()->choose(U'H', false)), "NotoSans-Regular.ttf");
 }
 
 TEST(Fonts, AFileThatIsNoFontIsRefused) {

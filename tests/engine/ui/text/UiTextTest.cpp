@@ -6,6 +6,7 @@
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/UiGroup.h"
+#include "engine/ui/text/FontLocator.h"
 #include "engine/ui/text/TextReveal.h"
 #include "engine/ui/text/UiText.h"
 
@@ -81,6 +82,17 @@ TEST(UiText, FollowsFieldChangesAndGroupAlpha) {
   auto& group = w.root->addComponent<UiGroup>();
   group.alpha = 0.25f;
   for (const UiVertex& v : w.draw().vertices) EXPECT_FLOAT_EQ(v.color.a, 0.25f);
+}
+
+TEST(UiText, ALevelFontChangesTheGlyphs) {
+  TextWorld w;
+  w.label.text = "Hush";
+  const float standard = w.label.layout().contentSize.x;
+  w.label.font = Font::load(FontLocator::find(FontRole::Fallback));
+  const float own = w.label.layout().contentSize.x;
+  EXPECT_NE(own, standard);
+  w.label.font = nullptr;
+  EXPECT_EQ(w.label.layout().contentSize.x, standard);
 }
 
 TEST(UiText, ScalingTheElementScalesItsText) {
