@@ -28,8 +28,8 @@ GLuint compile(GLenum kind, const std::string& text, std::string* log) {
 
 }  // namespace
 
-unsigned GlProgram::build(const ShaderSource& source, bool gles, std::string* log) {
-  const std::string prelude = shaderPrelude(gles);
+unsigned GlProgram::build(const ShaderSource& source, bool gles, std::string* log, const std::string& defines) {
+  const std::string prelude = shaderPrelude(gles) + defines;
   GLuint vs = compile(GL_VERTEX_SHADER, prelude + source.vertex, log);
   if (!vs) return 0;
   GLuint fs = compile(GL_FRAGMENT_SHADER, prelude + source.fragment, log);
@@ -61,9 +61,9 @@ void GlProgram::destroy(unsigned program) {
   if (program) glDeleteProgram(program);
 }
 
-GlProgram::GlProgram(const ShaderSource& source, bool gles) {
+GlProgram::GlProgram(const ShaderSource& source, bool gles, const std::string& defines) {
   std::string log;
-  id_ = build(source, gles, &log);
+  id_ = build(source, gles, &log, defines);
   if (!id_) throw std::runtime_error(std::string("shader '") + source.name + "' does not build: " + log);
 }
 

@@ -12,7 +12,7 @@ class GlProgram {
  public:
   GlProgram() = default;
   // Throws std::runtime_error with the compiler's log on failure.
-  GlProgram(const ShaderSource& source, bool gles);
+  GlProgram(const ShaderSource& source, bool gles, const std::string& defines = "");
   ~GlProgram();
   GlProgram(const GlProgram&) = delete;
   GlProgram& operator=(const GlProgram&) = delete;
@@ -21,7 +21,7 @@ class GlProgram {
   int uniform(const char* name) const;
 
   // Returns 0 and fills log on failure.
-  static unsigned build(const ShaderSource& source, bool gles, std::string* log);
+  static unsigned build(const ShaderSource& source, bool gles, std::string* log, const std::string& defines = "");
   static void destroy(unsigned program);
 
  private:

@@ -1,5 +1,7 @@
 #include "engine/render/RenderSystem.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -23,10 +25,12 @@ RenderSystem::Options RenderSystem::optionsFor(const EngineConfig& config) {
     case RunMode::Windowed:
       o.offscreen = false;
       o.vsync = true;
+      o.dynamicResolution = true;
       break;
     case RunMode::Benchmark:
       o.offscreen = !Window::displayAvailable();
       o.vsync = false;
+      o.dynamicResolution = true;
       break;
     default:
       o.offscreen = true;
@@ -52,6 +56,7 @@ RenderSystem::RenderSystem(const Options& options) : options_(options) {
   window_ = std::make_unique<Window>(w);
   renderer_ = std::make_unique<Renderer>(window_->gles());
   overlay_ = std::make_unique<DevOverlay>();
+  renderer_->renderScale = std::clamp(options.renderScale, options.minRenderScale, 1.0f);
   lastFrame_ = std::chrono::steady_clock::now();
 }
 
@@ -101,15 +106,36 @@ void RenderSystem::draw(World& world) {
   const auto now = std::chrono::steady_clock::now();
   const float seconds = std::chrono::duration<float>(now - lastFrame_).count();
   lastFrame_ = now;
+  if (options_.dynamicResolution) adaptResolution(seconds);
   const int w = window_->width(), h = window_->height();
   const Renderer::Stats& st = renderer_->stats();
   overlay_->frame(seconds, w, h,
                   std::to_string(st.drawCalls) + " draws, " + std::to_string(st.triangles) + " triangles, " +
-                      std::to_string(st.lights) + " lights" + (st.shadowMap ? ", shadow map" : ""));
+                      std::to_string(st.lights) + " lights" + (st.shadowMap ? ", shadow map" : "") + "\n3D view " +
+                      std::to_string(st.sceneWidth) + "x" + std::to_string(st.sceneHeight));
   std::vector<const ui::UiDrawList*> lists;
   if (const auto* uiSystem = world.system<ui::UiSystem>()) lists.push_back(&uiSystem->drawList());
   lists.push_back(&overlay_->drawList());
   renderer_->render(world, w, h, lists);
+}
+
+// Lowers the 3D view's resolution while frames run over budget and raises it
+// again while they keep within it; steps are small and spaced so it settles.
+void RenderSystem::adaptResolution(float frameSeconds) {
+  if (frameSeconds <= 0.0f || frameSeconds > 0.5f) return;  // first frame, or a stall
+  averageFrame_ = averageFrame_ <= 0.0f ? frameSeconds : averageFrame_ * 0.9f + frameSeconds * 0.1f;
+  if (++framesSinceChange_ < 15) return;
+  float& scale = renderer_->renderScale;
+  const float budget = options_.frameBudgetSeconds;
+  float next = scale;
+  if (averageFrame_ > budget * 1.08f)
+    next = std::max(options_.minRenderScale, scale * std::sqrt(budget / averageFrame_));
+  else if (averageFrame_ < budget * 1.02f && scale < 1.0f)
+    next = std::min(1.0f, scale + 0.05f);
+  if (next != scale) {
+    scale = next;
+    framesSinceChange_ = 0;
+  }
 }
 
 std::shared_ptr<Image> RenderSystem::capture() {

@@ -31,6 +31,13 @@ class RenderSystem : public WorldSystem {
     bool vsync = false;
     bool gles = false;
     std::string title = "Hush";
+    // Fraction of the screen's size the 3D view is drawn at; with dynamic
+    // resolution it moves between minRenderScale and 1 to hold the frame
+    // budget (the interface stays at full size).
+    float renderScale = 1.0f;
+    bool dynamicResolution = false;
+    float minRenderScale = 0.5f;
+    float frameBudgetSeconds = 1.0f / 60.0f;
     std::string screenshotPath;  // written at screenshotFrame (or when the run quits)
     long long screenshotFrame = -1;
   };
@@ -58,6 +65,7 @@ class RenderSystem : public WorldSystem {
  private:
   void readInput(World& world);
   void updateScreen(World& world);
+  void adaptResolution(float frameSeconds);
 
   Options options_;
   std::unique_ptr<Window> window_;
@@ -65,6 +73,8 @@ class RenderSystem : public WorldSystem {
   std::unique_ptr<DevOverlay> overlay_;
   std::chrono::steady_clock::time_point lastFrame_;
   bool screenshotWritten_ = false;
+  float averageFrame_ = 0.0f;
+  int framesSinceChange_ = 0;
 };
 
 }  // namespace hush::render

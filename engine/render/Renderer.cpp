@@ -20,8 +20,6 @@
 namespace hush::render {
 namespace {
 
-constexpr int kMaxLights = 8;
-
 float srgbToLinear(float c) { return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f); }
 Vec3 linear(const Color& c) { return {srgbToLinear(c.r), srgbToLinear(c.g), srgbToLinear(c.b)}; }
 
@@ -118,54 +116,34 @@ std::vector<Vec3> smoothNormals(const Mesh& m) {
 
 struct Renderer::Impl {
   bool gles;
-  GlProgram lit, depth, outline, particle, ui;
-  struct {
+  GlProgram depth, outline, particle, ui;
+  struct LitProgram {
+    std::unique_ptr<GlProgram> program;
     GLint model, normalMat, viewProj, shadowMatrix, tiling, baseColor, emission, specular, shininess, tex, ambient,
-        cameraPos, fogColor, fogDensity, lightCount, lightPos, lightDir, lightColor, lightCone, shadowLight, shadowMap,
-        shadowTexel;
-  } L{};
+        cameraPos, fogColor, fogDensity, lightPos, lightDir, lightColor, lightCone, spotPos, spotDir, spotColor,
+        spotCone, shadowMap;
+    std::uint64_t frameSet = 0;  // frame whose scene-wide uniforms it holds
+  };
+  LitProgram lits[2][kMaxLitLights + 1];
   std::unordered_map<std::uint64_t, GpuMesh> meshes;
   std::unordered_map<std::uint64_t, GpuTexture> textures;
   GLuint white = 0;
   GLuint shadowFbo = 0, shadowTex = 0;
   int shadowSize = 0;
   int shadowMapSizeWanted = 1024;
+  float renderScale = 1.0f;
+  GLuint sceneFbo = 0, sceneBuffers[2] = {0, 0}, sceneTarget = 0;
+  int sceneWidth = 0, sceneHeight = 0;
   GLuint dynVao = 0, dynVbo = 0, dynIbo = 0;  // particles and UI
   Stats stats;
   std::uint64_t frame = 0;
 
   explicit Impl(bool es)
       : gles(es),
-        lit(shaderSource("lit"), es),
         depth(shaderSource("depth"), es),
         outline(shaderSource("outline"), es),
         particle(shaderSource("particle"), es),
         ui(shaderSource("ui"), es) {
-    const GLuint p = lit.id();
-#define HUSH_LOC(field, name) L.field = glGetUniformLocation(p, name)
-    HUSH_LOC(model, "uModel");
-    HUSH_LOC(normalMat, "uNormalMat");
-    HUSH_LOC(viewProj, "uViewProj");
-    HUSH_LOC(shadowMatrix, "uShadowMatrix");
-    HUSH_LOC(tiling, "uTiling");
-    HUSH_LOC(baseColor, "uBaseColor");
-    HUSH_LOC(emission, "uEmission");
-    HUSH_LOC(specular, "uSpecular");
-    HUSH_LOC(shininess, "uShininess");
-    HUSH_LOC(tex, "uTex");
-    HUSH_LOC(ambient, "uAmbient");
-    HUSH_LOC(cameraPos, "uCameraPos");
-    HUSH_LOC(fogColor, "uFogColor");
-    HUSH_LOC(fogDensity, "uFogDensity");
-    HUSH_LOC(lightCount, "uLightCount");
-    HUSH_LOC(lightPos, "uLightPos");
-    HUSH_LOC(lightDir, "uLightDir");
-    HUSH_LOC(lightColor, "uLightColor");
-    HUSH_LOC(lightCone, "uLightCone");
-    HUSH_LOC(shadowLight, "uShadowLight");
-    HUSH_LOC(shadowMap, "uShadowMap");
-    HUSH_LOC(shadowTexel, "uShadowTexel");
-#undef HUSH_LOC
     const std::uint8_t px[4] = {255, 255, 255, 255};
     glGenTextures(1, &white);
     glBindTexture(GL_TEXTURE_2D, white);
@@ -183,9 +161,45 @@ struct Renderer::Impl {
     glDeleteTextures(1, &white);
     if (shadowTex) glDeleteTextures(1, &shadowTex);
     if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
+    if (sceneFbo) {
+      glDeleteFramebuffers(1, &sceneFbo);
+      glDeleteRenderbuffers(2, sceneBuffers);
+    }
     glDeleteVertexArrays(1, &dynVao);
     glDeleteBuffers(1, &dynVbo);
     glDeleteBuffers(1, &dynIbo);
+  }
+
+  LitProgram& litFor(int lights, bool shadow) {
+    LitProgram& lp = lits[shadow ? 1 : 0][lights];
+    if (lp.program) return lp;
+    lp.program = std::make_unique<GlProgram>(shaderSource("lit"), gles, litVariant(lights, shadow));
+    const GLuint p = lp.program->id();
+    auto loc = [p](const char* name) { return glGetUniformLocation(p, name); };
+    lp.model = loc("uModel");
+    lp.normalMat = loc("uNormalMat");
+    lp.viewProj = loc("uViewProj");
+    lp.shadowMatrix = loc("uShadowMatrix");
+    lp.tiling = loc("uTiling");
+    lp.baseColor = loc("uBaseColor");
+    lp.emission = loc("uEmission");
+    lp.specular = loc("uSpecular");
+    lp.shininess = loc("uShininess");
+    lp.tex = loc("uTex");
+    lp.ambient = loc("uAmbient");
+    lp.cameraPos = loc("uCameraPos");
+    lp.fogColor = loc("uFogColor");
+    lp.fogDensity = loc("uFogDensity");
+    lp.lightPos = loc("uLightPos");
+    lp.lightDir = loc("uLightDir");
+    lp.lightColor = loc("uLightColor");
+    lp.lightCone = loc("uLightCone");
+    lp.spotPos = loc("uSpotPos");
+    lp.spotDir = loc("uSpotDir");
+    lp.spotColor = loc("uSpotColor");
+    lp.spotCone = loc("uSpotCone");
+    lp.shadowMap = loc("uShadowMap");
+    return lp;
   }
 
   static void releaseMesh(GpuMesh& m) {
@@ -262,7 +276,8 @@ struct Renderer::Impl {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     if (srgb) {
       glGenerateMipmap(GL_TEXTURE_2D);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+      // Nearest mip level: trilinear costs a software rasteriser dearly for little gain here.
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
     } else {
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     }
@@ -323,18 +338,49 @@ struct Renderer::Impl {
     }
   }
 
+  void ensureSceneTarget(int width, int height);
   void render(const World& world, int width, int height, const std::vector<const ui::UiDrawList*>& uiLists);
   void renderScene(const World& world, const Camera& camera, int width, int height);
   void drawParticles(const World& world, const Camera& camera, const Mat4& viewProj);
   void drawUi(const ui::UiDrawList& list, int width, int height);
 };
 
+void Renderer::Impl::ensureSceneTarget(int width, int height) {
+  if (sceneFbo && sceneWidth == width && sceneHeight == height) return;
+  if (!sceneFbo) {
+    glGenFramebuffers(1, &sceneFbo);
+    glGenRenderbuffers(2, sceneBuffers);
+  }
+  glBindRenderbuffer(GL_RENDERBUFFER, sceneBuffers[0]);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+  glBindRenderbuffer(GL_RENDERBUFFER, sceneBuffers[1]);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+  glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneBuffers[0]);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, sceneBuffers[1]);
+  sceneWidth = width;
+  sceneHeight = height;
+}
+
 void Renderer::Impl::render(const World& world, int width, int height,
                             const std::vector<const ui::UiDrawList*>& uiLists) {
   stats = {};
   if (++frame % 120 == 0) collectGarbage();
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  glViewport(0, 0, width, height);
+  // Below full scale the 3D view is drawn into a corner of an offscreen
+  // target and stretched over the screen; the interface stays sharp.
+  const float scale = std::clamp(renderScale, 0.25f, 1.0f);
+  int sw = width, sh = height;
+  sceneTarget = 0;
+  if (scale < 0.999f) {
+    ensureSceneTarget(width, height);
+    sceneTarget = sceneFbo;
+    sw = std::max(1, static_cast<int>(std::lround(width * scale)));
+    sh = std::max(1, static_cast<int>(std::lround(height * scale)));
+  }
+  stats.sceneWidth = sw;
+  stats.sceneHeight = sh;
+  glBindFramebuffer(GL_FRAMEBUFFER, sceneTarget);
+  glViewport(0, 0, sw, sh);
   glDisable(GL_SCISSOR_TEST);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glDepthMask(GL_TRUE);
@@ -348,7 +394,14 @@ void Renderer::Impl::render(const World& world, int width, int height,
   }
   glClearStencil(0);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-  if (camera) renderScene(world, *camera, width, height);
+  if (camera) renderScene(world, *camera, sw, sh);
+  if (sceneTarget) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneTarget);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, sw, sh, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, width, height);
+  }
   for (const ui::UiDrawList* list : uiLists)
     if (list) drawUi(*list, width, height);
   glBindVertexArray(0);
@@ -430,7 +483,11 @@ void Renderer::Impl::renderScene(const World& world, const Camera& camera, int w
   glDisable(GL_BLEND);
 
   // Shadow map of the shadowed spot light.
-  ensureShadowMap(std::max(64, shadowMapSizeWanted));
+  // The shadow map shrinks with the 3D view, keeping its texels about as big on screen.
+  int mapSize = 64;
+  while (mapSize * 2 <= static_cast<int>(static_cast<float>(shadowMapSizeWanted) * std::min(1.0f, renderScale) + 0.5f))
+    mapSize *= 2;
+  ensureShadowMap(mapSize);
   if (shadowIndex >= 0) {
     stats.shadowMap = true;
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
@@ -449,88 +506,99 @@ void Renderer::Impl::renderScene(const World& world, const Camera& camera, int w
     }
     glEnable(GL_CULL_FACE);
     glDisable(GL_POLYGON_OFFSET_FILL);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneTarget);
     glViewport(0, 0, width, height);
   }
 
   // Lit pass.
-  glUseProgram(lit.id());
-  glUniformMatrix4fv(L.viewProj, 1, GL_FALSE, &viewProj[0][0]);
   const Mat4 bias = glm::translate(Mat4(1.0f), Vec3(0.5f)) * glm::scale(Mat4(1.0f), Vec3(0.5f));
   const Mat4 shadowMatrix = bias * shadowViewProj;
-  glUniformMatrix4fv(L.shadowMatrix, 1, GL_FALSE, &shadowMatrix[0][0]);
-  glUniform3fv(L.ambient, 1, &ambient.x);
-  glUniform3fv(L.cameraPos, 1, &camPos.x);
-  glUniform3fv(L.fogColor, 1, &fogColor.x);
-  glUniform1f(L.fogDensity, fogDensity);
-  glUniform1i(L.tex, 0);
-  glUniform1i(L.shadowMap, 1);
-  glUniform2f(L.shadowTexel, 1.0f / static_cast<float>(shadowSize), 1.0f / static_cast<float>(shadowSize));
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, shadowTex);
   glActiveTexture(GL_TEXTURE0);
+  const FrameLight* spot = shadowIndex >= 0 ? &lights[static_cast<std::size_t>(shadowIndex)] : nullptr;
 
+  auto reaches = [](const FrameLight& l, const DrawItem& it) {
+    if (l.type == 0) return true;
+    const Vec3 d = it.center - l.position;
+    const float dist = glm::length(d);
+    if (dist > l.range + it.radius) return false;
+    if (l.type == 2 && dist > it.radius) {
+      const float angleToCenter = std::acos(std::clamp(glm::dot(d / dist, l.direction), -1.0f, 1.0f));
+      const float slack = std::asin(std::clamp(it.radius / dist, 0.0f, 1.0f));
+      if (angleToCenter - slack > std::acos(l.cosOuter)) return false;
+    }
+    return true;
+  };
+
+  LitProgram* current = nullptr;
   std::vector<int> chosen;
   std::vector<int> lastChosen{-1};
   for (const DrawItem& it : items) {
     // The lights that can reach this object, the strongest first when too many.
     chosen.clear();
-    for (int i = 0; i < static_cast<int>(lights.size()); ++i) {
-      const FrameLight& l = lights[static_cast<std::size_t>(i)];
-      if (l.type != 0) {
-        const Vec3 d = it.center - l.position;
-        const float dist = glm::length(d);
-        if (dist > l.range + it.radius) continue;
-        if (l.type == 2 && dist > it.radius) {
-          const float cosToCenter = glm::dot(d / dist, l.direction);
-          const float angleToCenter = std::acos(std::clamp(cosToCenter, -1.0f, 1.0f));
-          const float slack = std::asin(std::clamp(it.radius / dist, 0.0f, 1.0f));
-          if (angleToCenter - slack > std::acos(l.cosOuter)) continue;
-        }
-      }
-      chosen.push_back(i);
-    }
-    if (chosen.size() > kMaxLights) {
+    for (int i = 0; i < static_cast<int>(lights.size()); ++i)
+      if (i != shadowIndex && reaches(lights[static_cast<std::size_t>(i)], it)) chosen.push_back(i);
+    if (chosen.size() > static_cast<std::size_t>(kMaxLitLights)) {
       auto weight = [&](int i) {
         const FrameLight& l = lights[static_cast<std::size_t>(i)];
-        if (l.type == 0 || l.shadow) return 1e9f;
+        if (l.type == 0) return 1e9f;
         const float d = glm::length(it.center - l.position) / l.range;
         return (l.color.x + l.color.y + l.color.z) / (1.0f + 25.0f * d * d);
       };
       std::stable_sort(chosen.begin(), chosen.end(), [&](int a, int b) { return weight(a) > weight(b); });
-      chosen.resize(kMaxLights);
+      chosen.resize(kMaxLitLights);
     }
-    if (chosen != lastChosen) {
-      Vec4 pos[kMaxLights], dir[kMaxLights];
-      Vec3 col[kMaxLights];
-      Vec2 cone[kMaxLights];
-      int shadowSlot = -1;
+    const bool withSpot = spot && reaches(*spot, it);
+    LitProgram& lp = litFor(static_cast<int>(chosen.size()), withSpot);
+    if (&lp != current) {
+      current = &lp;
+      glUseProgram(lp.program->id());
+      lastChosen = {-1};
+      if (lp.frameSet != frame) {
+        lp.frameSet = frame;
+        glUniformMatrix4fv(lp.viewProj, 1, GL_FALSE, &viewProj[0][0]);
+        glUniformMatrix4fv(lp.shadowMatrix, 1, GL_FALSE, &shadowMatrix[0][0]);
+        glUniform3fv(lp.ambient, 1, &ambient.x);
+        glUniform3fv(lp.cameraPos, 1, &camPos.x);
+        glUniform3fv(lp.fogColor, 1, &fogColor.x);
+        glUniform1f(lp.fogDensity, fogDensity);
+        glUniform1i(lp.tex, 0);
+        glUniform1i(lp.shadowMap, 1);
+        if (spot) {
+          glUniform4f(lp.spotPos, spot->position.x, spot->position.y, spot->position.z, 1.0f / spot->range);
+          glUniform3fv(lp.spotDir, 1, &spot->direction.x);
+          glUniform3fv(lp.spotColor, 1, &spot->color.x);
+          glUniform2f(lp.spotCone, spot->cosOuter, spot->cosInner);
+        }
+      }
+    }
+    if (chosen != lastChosen && !chosen.empty()) {
+      Vec4 pos[kMaxLitLights], dir[kMaxLitLights];
+      Vec3 col[kMaxLitLights];
+      Vec2 cone[kMaxLitLights];
       for (std::size_t k = 0; k < chosen.size(); ++k) {
         const FrameLight& l = lights[static_cast<std::size_t>(chosen[k])];
-        pos[k] = Vec4(l.position, static_cast<float>(l.type));
-        dir[k] = Vec4(l.direction, l.range);
+        // Written so the shader needs no branch per kind of light.
+        pos[k] = l.type == 0 ? Vec4(-l.direction, 0.0f) : Vec4(l.position, 1.0f);
+        dir[k] = Vec4(l.direction, l.type == 0 ? 0.0f : 1.0f / l.range);
         col[k] = l.color;
-        cone[k] = Vec2(l.cosOuter, l.cosInner);
-        if (l.shadow) shadowSlot = static_cast<int>(k);
+        cone[k] = l.type == 2 ? Vec2(l.cosOuter, l.cosInner) : Vec2(-3.0f, -2.0f);
       }
       const auto n = static_cast<GLsizei>(chosen.size());
-      glUniform1i(L.lightCount, n);
-      if (n > 0) {
-        glUniform4fv(L.lightPos, n, &pos[0].x);
-        glUniform4fv(L.lightDir, n, &dir[0].x);
-        glUniform3fv(L.lightColor, n, &col[0].x);
-        glUniform2fv(L.lightCone, n, &cone[0].x);
-      }
-      glUniform1i(L.shadowLight, shadowSlot);
-      lastChosen = chosen;
+      glUniform4fv(lp.lightPos, n, &pos[0].x);
+      glUniform4fv(lp.lightDir, n, &dir[0].x);
+      glUniform3fv(lp.lightColor, n, &col[0].x);
+      glUniform2fv(lp.lightCone, n, &cone[0].x);
     }
+    lastChosen = chosen;
 
     const Material& mat = it.renderer->material;
-    glUniformMatrix4fv(L.model, 1, GL_FALSE, &it.model[0][0]);
-    glUniformMatrix3fv(L.normalMat, 1, GL_FALSE, &it.normalMat[0][0]);
-    glUniform2f(L.tiling, mat.tiling.x, mat.tiling.y);
-    glUniform1f(L.specular, std::max(0.0f, mat.specular));
-    glUniform1f(L.shininess, std::exp2(10.0f * std::clamp(mat.smoothness, 0.0f, 1.0f) + 1.0f));
+    glUniformMatrix4fv(lp.model, 1, GL_FALSE, &it.model[0][0]);
+    glUniformMatrix3fv(lp.normalMat, 1, GL_FALSE, &it.normalMat[0][0]);
+    glUniform2f(lp.tiling, mat.tiling.x, mat.tiling.y);
+    glUniform1f(lp.specular, std::max(0.0f, mat.specular));
+    glUniform1f(lp.shininess, std::exp2(10.0f * std::clamp(mat.smoothness, 0.0f, 1.0f) + 1.0f));
     glFrontFace(it.mirrored ? GL_CW : GL_CCW);
     glBindVertexArray(it.mesh->vao);
     for (const Submesh& s : it.mesh->parts) {
@@ -547,8 +615,8 @@ void Renderer::Impl::renderScene(const World& world, const Camera& camera, int w
         emission += linear(own->emission);
         if (!tex) tex = own->texture;
       }
-      glUniform4f(L.baseColor, base.x, base.y, base.z, alpha);
-      glUniform3fv(L.emission, 1, &emission.x);
+      glUniform4f(lp.baseColor, base.x, base.y, base.z, alpha);
+      glUniform3fv(lp.emission, 1, &emission.x);
       glBindTexture(GL_TEXTURE_2D, textureFor(tex, true));
       glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(s.indexCount), GL_UNSIGNED_INT,
                      reinterpret_cast<void*>(static_cast<std::size_t>(s.firstIndex) * 4));
@@ -737,6 +805,7 @@ Renderer::~Renderer() = default;
 
 void Renderer::render(const World& world, int width, int height, const std::vector<const ui::UiDrawList*>& uiLists) {
   impl_->shadowMapSizeWanted = shadowMapSize;
+  impl_->renderScale = renderScale;
   impl_->render(world, width, height, uiLists);
 }
 

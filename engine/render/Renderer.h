@@ -29,6 +29,7 @@ class Renderer {
     int triangles = 0;
     int lights = 0;
     bool shadowMap = false;
+    int sceneWidth = 0, sceneHeight = 0;  // pixels the 3D view was drawn at
   };
 
   // Draws into the current framebuffer of the given size in pixels; UI
@@ -39,6 +40,9 @@ class Renderer {
   const Stats& stats() const;
 
   int shadowMapSize = 1024;
+  // Fraction of the screen's width and height the 3D view is drawn at (the
+  // interface is always drawn at full size).
+  float renderScale = 1.0f;
 
  private:
   struct Impl;

@@ -33,8 +33,12 @@ void main() {
 }
 )";
 
+// Built in variants: LIGHT_COUNT lights (0..4) each light written
+// branch-free (directional lights have position w = 0 and an endless range,
+// point lights a cone that lets everything through), plus SHADOW_SPOT, the
+// shadowed spot light. Software rasterisers and phone GPUs both pay for
+// every instruction of a masked branch, so nothing here loops or branches.
 const char* kLitFragment = R"(
-#define MAX_LIGHTS 8
 in vec3 vWorldPos;
 in vec3 vNormal;
 in vec2 vUv;
@@ -48,67 +52,73 @@ uniform vec3 uAmbient;
 uniform vec3 uCameraPos;
 uniform vec3 uFogColor;
 uniform float uFogDensity;
-uniform int uLightCount;
-uniform vec4 uLightPos[MAX_LIGHTS];    // xyz position, w: 0 directional, 1 point, 2 spot
-uniform vec4 uLightDir[MAX_LIGHTS];    // xyz direction the light shines, w range
-uniform vec3 uLightColor[MAX_LIGHTS];  // linear colour times intensity
-uniform vec2 uLightCone[MAX_LIGHTS];   // cosines of the outer and inner cone
-uniform int uShadowLight;
+#if LIGHT_COUNT > 0
+uniform vec4 uLightPos[LIGHT_COUNT];    // xyz position (or minus the direction), w 1 (or 0 for directional)
+uniform vec4 uLightDir[LIGHT_COUNT];    // xyz direction the light shines, w 1 / range
+uniform vec3 uLightColor[LIGHT_COUNT];  // linear colour times intensity
+uniform vec2 uLightCone[LIGHT_COUNT];   // cosines of the outer and inner cone
+#endif
+#if SHADOW_SPOT
+uniform vec4 uSpotPos;    // xyz position, w 1 / range
+uniform vec3 uSpotDir;
+uniform vec3 uSpotColor;
+uniform vec2 uSpotCone;
 uniform sampler2DShadow uShadowMap;
-uniform vec2 uShadowTexel;
+#endif
 layout(location = 0) out vec4 fragColor;
 
+// Close to the exact sRGB curve (within half a step of 8 bits) without pow.
 vec3 toSrgb(vec3 c) {
   c = clamp(c, 0.0, 1.0);
-  return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(vec3(0.0031308), c));
+  vec3 s1 = sqrt(c);
+  vec3 s2 = sqrt(s1);
+  vec3 s3 = sqrt(s2);
+  return 0.585122381 * s1 + 0.783140355 * s2 - 0.368262736 * s3;
 }
 
-float shadowAt(vec4 p) {
-  if (p.w <= 0.0) return 1.0;
-  vec3 c = p.xyz / p.w;
-  if (c.x <= 0.0 || c.x >= 1.0 || c.y <= 0.0 || c.y >= 1.0 || c.z >= 1.0) return 1.0;
-  float s = texture(uShadowMap, c);
-  s += texture(uShadowMap, c + vec3(uShadowTexel.x, 0.0, 0.0));
-  s += texture(uShadowMap, c + vec3(0.0, uShadowTexel.y, 0.0));
-  s += texture(uShadowMap, c - vec3(uShadowTexel, 0.0));
-  return s * 0.25;
-}
+// Cheap stand-in for pow(x, n) with the same peak and similar spread.
+float highlight(float x, float n) { return x / (n - n * x + x); }
 
 void main() {
   vec4 albedo = uBaseColor * texture(uTex, vUv);
-  vec3 n = normalize(vNormal);
+  vec3 n = normalize(gl_FrontFacing ? vNormal : -vNormal);
   vec3 toCam = uCameraPos - vWorldPos;
   float camDist = length(toCam);
   vec3 v = toCam / max(camDist, 1e-4);
-  if (!gl_FrontFacing) n = -n;
   vec3 diffuse = uAmbient;
   vec3 spec = vec3(0.0);
-  for (int i = 0; i < MAX_LIGHTS; ++i) {
-    if (i >= uLightCount) break;
-    vec3 l;
-    float atten = 1.0;
-    if (uLightPos[i].w < 0.5) {
-      l = -uLightDir[i].xyz;
-    } else {
-      vec3 d = uLightPos[i].xyz - vWorldPos;
-      float dist = length(d);
-      l = d / max(dist, 1e-4);
-      float x = dist / uLightDir[i].w;
-      float window = clamp(1.0 - x * x * x * x, 0.0, 1.0);
-      atten = window * window / (1.0 + 25.0 * x * x);
-      if (uLightPos[i].w > 1.5) {
-        float cd = dot(-l, uLightDir[i].xyz);
-        atten *= smoothstep(uLightCone[i].x, uLightCone[i].y, cd);
-      }
-    }
+#if LIGHT_COUNT > 0
+  for (int i = 0; i < LIGHT_COUNT; ++i) {
+    vec3 d = uLightPos[i].xyz - vWorldPos * uLightPos[i].w;
+    float dist = length(d);
+    vec3 l = d / max(dist, 1e-4);
+    float x = dist * uLightDir[i].w;
+    float window = clamp(1.0 - x * x * x * x, 0.0, 1.0);
+    float atten = window * window / (1.0 + 25.0 * x * x);
+    atten *= smoothstep(uLightCone[i].x, uLightCone[i].y, dot(-l, uLightDir[i].xyz));
     float ndl = max(dot(n, l), 0.0);
-    if (ndl <= 0.0 || atten <= 0.0) continue;
-    if (i == uShadowLight) atten *= shadowAt(vShadowPos);
     vec3 radiance = uLightColor[i] * atten;
     diffuse += radiance * ndl;
-    vec3 h = normalize(l + v);
-    spec += radiance * (uSpecular * pow(max(dot(n, h), 0.0), uShininess) * ndl);
+    spec += radiance * (uSpecular * highlight(max(dot(n, normalize(l + v)), 0.0), uShininess) * ndl);
   }
+#endif
+#if SHADOW_SPOT
+  {
+    vec3 d = uSpotPos.xyz - vWorldPos;
+    float dist = length(d);
+    vec3 l = d / max(dist, 1e-4);
+    float x = dist * uSpotPos.w;
+    float window = clamp(1.0 - x * x * x * x, 0.0, 1.0);
+    float atten = window * window / (1.0 + 25.0 * x * x);
+    atten *= smoothstep(uSpotCone.x, uSpotCone.y, dot(-l, uSpotDir));
+    // One hardware-filtered lookup: 2x2 percentage-closer filtering.
+    atten *= vShadowPos.w > 0.0 ? textureProj(uShadowMap, vShadowPos) : 1.0;
+    float ndl = max(dot(n, l), 0.0);
+    vec3 radiance = uSpotColor * atten;
+    diffuse += radiance * ndl;
+    spec += radiance * (uSpecular * highlight(max(dot(n, normalize(l + v)), 0.0), uShininess) * ndl);
+  }
+#endif
   vec3 color = albedo.rgb * diffuse + spec + uEmission;
   color = mix(uFogColor, color, exp(-uFogDensity * camDist));
   fragColor = vec4(toSrgb(color), albedo.a);
@@ -213,15 +223,26 @@ layout(location = 0) out vec4 fragColor;
 void main() { fragColor = vColor * texture(uTex, vUv); }
 )";
 
+std::vector<std::string> litVariants() {
+  std::vector<std::string> v;
+  for (int shadow = 0; shadow < 2; ++shadow)
+    for (int n = 0; n <= kMaxLitLights; ++n) v.push_back(litVariant(n, shadow != 0));
+  return v;
+}
+
 }  // namespace
+
+std::string litVariant(int lights, bool shadowSpot) {
+  return "#define LIGHT_COUNT " + std::to_string(lights) + "\n#define SHADOW_SPOT " + (shadowSpot ? "1" : "0") + "\n";
+}
 
 const std::vector<ShaderSource>& shaderSources() {
   static const std::vector<ShaderSource> list{
-      {"lit", kLitVertex, kLitFragment},
-      {"depth", kDepthVertex, kDepthFragment},
-      {"outline", kOutlineVertex, kOutlineFragment},
-      {"particle", kParticleVertex, kParticleFragment},
-      {"ui", kUiVertex, kUiFragment},
+      {"lit", kLitVertex, kLitFragment, litVariants()},
+      {"depth", kDepthVertex, kDepthFragment, {}},
+      {"outline", kOutlineVertex, kOutlineFragment, {}},
+      {"particle", kParticleVertex, kParticleFragment, {}},
+      {"ui", kUiVertex, kUiFragment, {}},
   };
   return list;
 }
@@ -240,12 +261,15 @@ std::string shaderPrelude(bool gles) {
 std::vector<std::string> compileAllShaders(bool gles) {
   std::vector<std::string> failures;
   for (const ShaderSource& s : shaderSources()) {
-    std::string log;
-    const unsigned program = GlProgram::build(s, gles, &log);
-    if (!program)
-      failures.push_back(std::string(s.name) + ": " + log);
-    else
-      GlProgram::destroy(program);
+    const std::vector<std::string> variants = s.variants.empty() ? std::vector<std::string>{""} : s.variants;
+    for (const std::string& defines : variants) {
+      std::string log;
+      const unsigned program = GlProgram::build(s, gles, &log, defines);
+      if (!program)
+        failures.push_back(std::string(s.name) + " [" + defines + "]: " + log);
+      else
+        GlProgram::destroy(program);
+    }
   }
   return failures;
 }

@@ -12,7 +12,14 @@ struct ShaderSource {
   const char* name;
   const char* vertex;
   const char* fragment;
+  // Each entry is a block of #defines giving one variant; none: one plain build.
+  std::vector<std::string> variants;
 };
+
+// Most lights the lit shader takes per draw, besides the shadowed spot light.
+inline constexpr int kMaxLitLights = 4;
+// The defines of the lit shader's variant for a light count and shadowed spot.
+std::string litVariant(int lights, bool shadowSpot);
 
 const std::vector<ShaderSource>& shaderSources();
 const ShaderSource& shaderSource(const char* name);

@@ -1,0 +1,96 @@
+// Frames per second of the testbed scene at 1280x720 on the offscreen GL
+// context, under Mesa's software renderer with two threads. The empty frame
+// (clear and present only) is the reference the scene is compared against.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "engine/core/World.h"
+#include "engine/input/InputSystem.h"
+#include "engine/level/LevelLoader.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Renderer.h"
+#include "engine/tween/TweenSystem.h"
+#include "engine/ui/UiSystem.h"
+
+using namespace hush;
+
+namespace {
+
+std::unique_ptr<World> makeWorld(bool withLevel, float scale = 1.0f, bool dynamic = false) {
+  auto world = std::make_unique<World>();
+  world->addSystem<InputSystem>();
+  world->addSystem<TweenSystem>(*world);
+  world->addSystem<ui::UiSystem>();
+  render::RenderSystem::Options o;
+  o.width = 1280;
+  o.height = 720;
+  o.offscreen = true;
+  o.renderScale = scale;
+  o.dynamicResolution = dynamic;
+  world->addSystem<render::RenderSystem>(o);
+  world->setScreen({1280, 720, 96});
+  if (withLevel) {
+    const auto result = LevelLoader::load(*world, HUSH_SOURCE_DIR "/levels/testbed");
+    if (!result) {
+      std::fprintf(stderr, "%s\n", result.error.c_str());
+      std::exit(1);
+    }
+  }
+  world->step(1 / 60.f);  // uploads meshes, textures and glyphs
+  return world;
+}
+
+void runFrames(benchmark::State& state, World& world) {
+  for (auto _ : state) world.step(1 / 60.f);
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  if (auto* rs = world.system<render::RenderSystem>()) {
+    const auto& s = rs->renderer().stats();
+    state.counters["draws"] = s.drawCalls;
+    state.counters["triangles"] = s.triangles;
+    state.counters["scene_height"] = s.sceneHeight;
+  }
+}
+
+// The 3D view at full size.
+void TestbedFrame(benchmark::State& state) {
+  auto world = makeWorld(true);
+  runFrames(state, *world);
+}
+
+// As the game runs it: the 3D view's resolution adapts to hold 60 frames per
+// second (the interface stays at 1280x720). Warmed up so the scale settles.
+void TestbedFrameDynamicResolution(benchmark::State& state) {
+  auto world = makeWorld(true, 1.0f, true);
+  for (int i = 0; i < 120; ++i) world->step(1 / 60.f);
+  runFrames(state, *world);
+}
+
+void TestbedFrameHalfScale(benchmark::State& state) {
+  auto world = makeWorld(true, 0.5f);
+  runFrames(state, *world);
+}
+
+void EmptyFrame(benchmark::State& state) {
+  auto world = makeWorld(false);
+  runFrames(state, *world);
+}
+
+BENCHMARK(TestbedFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(TestbedFrameDynamicResolution)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(TestbedFrameHalfScale)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(EmptyFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Both must be in place before the first GL context exists.
+  setenv("LP_NUM_THREADS", "2", 0);
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
