@@ -108,7 +108,8 @@ class InputSystem : public WorldSystem {
   // ended in the same frame, a quick tap).
   bool touchBeganThisFrame(int fingerId) const;
 
-  bool gamepadConnected() const { return padConnected_ || padTouched_; }
+  // A controller is plugged in (or, without a window, a script drives one).
+  bool gamepadConnected() const { return padConnected_ || (!sdl_ && padTouched_); }
   bool gamepadButtonDown(GamepadButton b) const { return pad_[idx(b)].down; }
   bool gamepadButton(GamepadButton b) const { return pad_[idx(b)].held; }
   bool gamepadButtonUp(GamepadButton b) const { return pad_[idx(b)].up; }

@@ -105,6 +105,43 @@ TEST_F(SdlInputTest, LosingTheFocusLetsGoOfHeldKeysAndFingers) {
   EXPECT_EQ(input.touches()[0].phase, TouchPhase::Cancelled);
 }
 
+TEST_F(SdlInputTest, AGameControllerDrivesTheSticksAndTheKeysItStandsFor) {
+  // The hidden test window never has the focus, and SDL drops pad input
+  // without it unless told otherwise.
+  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+  step();  // the window's input starts, with the game controller subsystem
+  int device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                         SDL_CONTROLLER_BUTTON_MAX, 0);
+  ASSERT_GE(device, 0) << SDL_GetError();
+  SDL_Joystick* pad = SDL_JoystickOpen(device);
+  ASSERT_NE(pad, nullptr) << SDL_GetError();
+  step();
+  step();
+  EXPECT_TRUE(input.gamepadConnected());
+
+  SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, SDL_PRESSED);
+  SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTY, -32768);  // pushed away: forward
+  SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_RIGHTX, 32767);
+  step();
+  EXPECT_TRUE(input.gamepadButtonDown(GamepadButton::South));
+  EXPECT_TRUE(input.keyDown(Key::Space));
+  EXPECT_FLOAT_EQ(input.axis("Vertical"), 1.0f);
+  EXPECT_NEAR(input.axis("Mouse X"), InputSystem::kStickLookPerSecond / 60.0f, 1e-3f);
+
+  SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, SDL_RELEASED);
+  step();
+  EXPECT_TRUE(input.keyUp(Key::Space));
+
+  // Unplugged while held: everything it held lets go.
+  SDL_JoystickClose(pad);
+  SDL_JoystickDetachVirtual(device);
+  step();
+  step();
+  EXPECT_FALSE(input.gamepadConnected());
+  EXPECT_FLOAT_EQ(input.gamepadAxis(GamepadAxis::LeftY), 0.0f);
+  EXPECT_FLOAT_EQ(input.axis("Vertical"), 0.0f);
+}
+
 TEST_F(SdlInputTest, QuitAndResizeAreReportedToTheWindowOwner) {
   SDL_Event r{};
   r.type = SDL_WINDOWEVENT;
