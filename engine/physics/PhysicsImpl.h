@@ -70,6 +70,10 @@ struct BodyEntry {
   Handle handle;
   unsigned long long writtenVersion = 0;
   Vec3 preVelocity{0, 0, 0};  // before the solver ran: what contacts report
+  // A swept body stopped short reports its speed of approach on the next
+  // step, when its contact forms.
+  Vec3 impactVelocity{0, 0, 0};
+  int impactSteps = 0;
   bool kinematic = false;
   bool gravity = true;
   float mass = 1.0f;

@@ -328,6 +328,14 @@ void PhysicsSystem::Impl::rebuildBody(BodyEntry& b) {
     b.compound->addChildShape(btTransform(toBt(inv * cr), toBt(inv * (cp - bodyPos))), c->shape.get());
   }
   btCollisionShape* shape = b.compound.get();
+  // A lone centred collider is used as it is: Bullet sweeps only convex
+  // bodies for continuous collision, and fast bullets need that.
+  if (b.children.size() == 1) {
+    const btTransform& local = b.compound->getChildTransform(0);
+    const btQuaternion q = local.getRotation();
+    if (local.getOrigin().length2() < 1e-10f && std::fabs(std::fabs(q.w()) - 1.0f) < 1e-6f)
+      shape = b.children[0]->shape.get();
+  }
   if (b.children.empty()) {
     if (!b.placeholder) b.placeholder = std::make_unique<btSphereShape>(0.05f);
     shape = b.placeholder.get();
@@ -507,6 +515,10 @@ void PhysicsSystem::Impl::writeBack() {
     b.writtenVersion = t.version();
     rb.velocity_ = toVec(b.body->getLinearVelocity());
     rb.angularVelocity_ = toVec(b.body->getAngularVelocity());
+    if (b.body->getHitFraction() < 1.0f) {
+      b.impactVelocity = b.preVelocity;
+      b.impactSteps = 2;
+    }
     for (ColliderEntry* c : b.children) c->version = c->collider->transform().version();
   }
   // Triggers riding on dynamic bodies follow them at once.
@@ -601,9 +613,10 @@ void PhysicsSystem::Impl::processContacts() {
   }
   std::vector<PendingEvent> events;
   auto velocityOf = [&](const ColliderEntry& e) {
-    if (e.body) return e.body->preVelocity;
+    auto of = [](const BodyEntry& b) { return b.impactSteps > 0 ? b.impactVelocity : b.preVelocity; };
+    if (e.body) return of(*e.body);
     if (e.attachedBody)
-      if (auto it = bodies.find(e.attachedBody); it != bodies.end()) return it->second->preVelocity;
+      if (auto it = bodies.find(e.attachedBody); it != bodies.end()) return of(*it->second);
     if (e.controller) return e.controller->velocity();
     return Vec3(0);
   };
@@ -641,6 +654,8 @@ void PhysicsSystem::Impl::processContacts() {
   }
   for (auto it = now.begin(); it != now.end();) it = it->second.reported ? std::next(it) : now.erase(it);
   pairs = std::move(now);
+  for (auto& [rb, b] : bodies)
+    if (b->impactSteps > 0) --b->impactSteps;
   for (const PendingEvent& ev : events) deliver(ev);
 }
 

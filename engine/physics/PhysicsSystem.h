@@ -5,9 +5,11 @@
 //
 // Contact events (onCollisionBegin/End, onTriggerBegin/End) go to every
 // component of both objects, and to the components of the rigid body's
-// object when the collider sits on a child. They are sent once when a pair
-// starts touching and once when it separates (not when a side is disabled or
-// destroyed). Which pairs report:
+// object when the collider sits on a child; a component that is only
+// disabled still hears them, one on an inactive object does not. They are
+// sent after the step, once when a pair starts touching and once when it
+// separates; a collider that is switched off or destroyed leaves its pairs
+// without an end event. Which pairs report:
 //   - solid against solid: when at least one side is a dynamic rigid body
 //     (a bullet hitting the kinematic enemy reports; a kinematic body
 //     resting on the floor does not);

@@ -144,3 +144,28 @@ TEST_F(RigidBodyTest, LayerMatrixLetsChosenLayersPassThroughEachOther) {
 
 }  // namespace
 }  // namespace hush::test
+
+namespace hush::test {
+namespace {
+
+TEST_F(RigidBodyTest, FastSmallBodiesDoNotPassThroughThinWalls) {
+  box("Wall", {0, 1, 5}, {2, 2, 0.1f});
+  int lane = 0;
+  std::vector<SceneObject*> shots;
+  for (const float speed : {20.0f, 60.0f, 200.0f}) {
+    auto& b = dynamicBox("Bullet", {0, 1, 0}, Vec3(0.1f), 0.05f);
+    b.setLayer(10 + lane);
+    physics.setLayerCollision(10 + lane, 10, false);  // shots ignore each other
+    physics.setLayerCollision(10 + lane, 11, false);
+    physics.setLayerCollision(10 + lane, 12, false);
+    b.getComponent<RigidBody>()->useGravity = false;
+    b.getComponent<RigidBody>()->addForce({0, 0, speed}, ForceMode::VelocityChange);
+    shots.push_back(&b);
+    ++lane;
+  }
+  steps(30);
+  for (SceneObject* b : shots) EXPECT_LT(b->transform().position().z, 5.0f);
+}
+
+}  // namespace
+}  // namespace hush::test
