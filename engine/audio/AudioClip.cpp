@@ -52,18 +52,40 @@ std::shared_ptr<AudioClip> AudioClip::loadFile(const std::filesystem::path& file
   SF_INFO info{};
   SNDFILE* f = sf_open(file.string().c_str(), SFM_READ, &info);
   if (!f) throw std::runtime_error(std::string("cannot read sound: ") + sf_strerror(nullptr));
+  sf_close(f);
+  const bool longClip = info.samplerate > 0 && static_cast<double>(info.frames) / info.samplerate > kStreamAboveSeconds;
+  return loadFile(file, longClip);
+}
+
+std::shared_ptr<AudioClip> AudioClip::loadFile(const std::filesystem::path& file, bool stream) {
+  SF_INFO info{};
+  SNDFILE* f = sf_open(file.string().c_str(), SFM_READ, &info);
+  if (!f) throw std::runtime_error(std::string("cannot read sound: ") + sf_strerror(nullptr));
   if (info.channels <= 0 || info.samplerate <= 0) {
     sf_close(f);
     throw std::runtime_error("sound has no channels or no sample rate");
   }
-  std::vector<std::int16_t> samples(static_cast<std::size_t>(info.frames) * info.channels);
-  const sf_count_t got = sf_readf_short(f, samples.data(), info.frames);
+  if (stream && !info.seekable) stream = false;
+  std::vector<std::int16_t> samples;
+  if (!stream) {
+    samples.resize(static_cast<std::size_t>(info.frames) * info.channels);
+    const sf_count_t got = sf_readf_short(f, samples.data(), info.frames);
+    samples.resize(static_cast<std::size_t>(got) * info.channels);
+  }
   sf_close(f);
-  samples.resize(static_cast<std::size_t>(got) * info.channels);
-  return std::make_shared<AudioClip>(file.stem().string(), info.channels, info.samplerate, std::move(samples));
+  auto clip = std::make_shared<AudioClip>(file.stem().string(), info.channels, info.samplerate, std::move(samples));
+  if (stream) {
+    clip->file_ = std::filesystem::absolute(file);
+    clip->frames_ = info.frames;
+  }
+  return clip;
 }
 
 bool AudioClip::save(const std::filesystem::path& file) const {
+  if (streamed()) {
+    log::error("AudioClip: a streamed clip cannot be saved ('" + name_ + "')");
+    return false;
+  }
   SF_INFO info{};
   info.channels = channels_;
   info.samplerate = sampleRate_;

@@ -26,13 +26,23 @@ class AudioClip {
   // Length in seconds at normal pitch.
   float length() const { return static_cast<float>(lengthSeconds()); }
   double lengthSeconds() const { return static_cast<double>(frames_) / sampleRate_; }
+  // Empty for a streamed clip.
   const std::vector<std::int16_t>& samples() const { return samples_; }
+  // A streamed clip keeps only its file; the backend decodes it while it
+  // plays, so a long music track costs a few buffers instead of its length.
+  bool streamed() const { return !file_.empty(); }
+  const std::filesystem::path& file() const { return file_; }
 
   // Unique for the program's run; the audio backend caches its buffers by it.
   std::uint64_t id() const { return id_; }
 
-  // Through libsndfile. Throws std::runtime_error with the reason on failure.
+  // Clips longer than this are streamed when loaded from a file.
+  static constexpr double kStreamAboveSeconds = 20.0;
+
+  // Through libsndfile; long clips are streamed. Throws std::runtime_error
+  // with the reason on failure.
   static std::shared_ptr<AudioClip> loadFile(const std::filesystem::path& file);
+  static std::shared_ptr<AudioClip> loadFile(const std::filesystem::path& file, bool stream);
   // Writes 16-bit PCM WAV (or FLAC / OGG by extension). Returns false and logs on failure.
   bool save(const std::filesystem::path& file) const;
 
@@ -42,6 +52,7 @@ class AudioClip {
   int sampleRate_;
   std::int64_t frames_;
   std::vector<std::int16_t> samples_;
+  std::filesystem::path file_;
   std::uint64_t id_;
 };
 

@@ -55,6 +55,8 @@ class AudioServer : public WorldSystem {
   int sampleRate() const { return options_.sampleRate; }
   // Stereo frames rendered through the loopback device so far.
   std::uint64_t renderedFrames() const { return renderedFrames_; }
+  // Of the device the player hears; for tests and tools.
+  std::uint64_t streamRestarts() const { return primary_ ? primary_->streamRestarts() : 0; }
   // When set, every rendered block (interleaved stereo float) is appended here.
   void setCapture(std::vector<float>* capture) { capture_ = capture; }
 

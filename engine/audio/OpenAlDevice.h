@@ -53,9 +53,12 @@ class OpenAlDevice {
   void render(float* out, int frames);
 
   int voiceCount() const;
+  // Times a streamed voice was decoded afresh (a play, a seek, or drift).
+  std::uint64_t streamRestarts() const;
 
  private:
   struct Impl;
+  void syncStream(std::uint64_t key, const VoiceParams& params, double toleranceSeconds);
   explicit OpenAlDevice(std::unique_ptr<Impl> impl);
   std::unique_ptr<Impl> impl_;
 };

@@ -73,7 +73,7 @@ bool InputSystem::startRecording(const std::string& path) {
     log::error("Cannot write the input recording " + path);
     return false;
   }
-  *out << "# Input recorded by hush; play it back with --input-script.\n"
+  *out << "# Input recorded by hush; play it back with --input (and --touch if it was on).\n"
        << "# Times are game seconds; mouse and touch positions are pixels from the bottom-left.\n";
   out->flush();
   recording_ = std::move(out);
@@ -140,6 +140,8 @@ void InputSystem::run(FrameStage stage, World& world) {
   for (const InputEvent& e : queued) apply(e, world);
 
   finishFrame(world.time().deltaTime);
+  // A recording must survive a crash: it is what the bug report needs.
+  if (recording_ && lastRecordedFrame_ == world.time().frame) recording_->flush();
 }
 
 void InputSystem::beginFrame() {

@@ -167,10 +167,12 @@ int SdlInputSource::fingerFor(std::int64_t touchId, std::int64_t fingerId, bool 
 }
 
 void SdlInputSource::releaseFinger(std::int64_t touchId, std::int64_t fingerId) {
-  fingers_.erase(std::make_pair(touchId, fingerId));
+  lifted_.emplace_back(touchId, fingerId);
 }
 
 void SdlInputSource::pump(InputSystem& input, World& world) {
+  for (const auto& key : lifted_) fingers_.erase(key);
+  lifted_.clear();
   SDL_Event e;
   InputSystem::WindowEvents window;
   while (SDL_PollEvent(&e)) {

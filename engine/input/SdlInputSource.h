@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <vector>
 
 namespace hush {
 
@@ -28,6 +29,9 @@ class SdlInputSource {
 
   bool ownsControllerSubsystem_ = false;
   std::map<std::pair<std::int64_t, std::int64_t>, int> fingers_;
+  // Ids of fingers lifted in this pump, free again from the next one, so
+  // that a touch's end is seen before its id comes back.
+  std::vector<std::pair<std::int64_t, std::int64_t>> lifted_;
   std::map<int, void*> controllers_;  // instance id -> SDL_GameController*
 };
 

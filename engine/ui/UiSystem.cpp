@@ -249,6 +249,13 @@ void UiSystem::processPointer(const std::vector<Target>& targets, const PointerS
   e.hit = hitObject;
 
   if (p.pressed) {
+    if (st.active) {
+      // The pointer's id came back before its release was seen: end the old press.
+      PointerEvent end = e;
+      end.pressPosition = st.pressPosition;
+      deliver<PointerUpHandler>(st.down, [&](auto& h) { h.onPointerUp(end); });
+      if (st.dragging) deliver<DragHandler>(st.drag, [&](auto& h) { h.onDragEnd(end); });
+    }
     st = {};
     st.active = true;
     st.pressPosition = p.position;

@@ -332,3 +332,19 @@ TEST(UiEventsTest, RotatedAndScaledElementsAreHitOnScreenAndAZeroScaleCatchesNot
   o.transform().setLocalScale({0, 0, 1});
   EXPECT_EQ(w.ui.raycast(w.world, {640, 360}), nullptr);
 }
+
+TEST(UiEventsTest, AFingerIdThatComesBackEndsItsOldPressFirst) {
+  UiTestWorld w;
+  RectTransform& area = w.rect("Joystick", 0, 0, 640, 720);
+  area.object().addComponent<UiImage>();
+  auto& probe = area.object().addComponent<PointerProbe>();
+  w.touch(Type::TouchDown, 0, {100, 100});
+  w.step();
+  w.touch(Type::TouchMove, 0, {200, 100});
+  w.step();
+  // Lifted and put down again with the same id within one frame.
+  w.touch(Type::TouchUp, 0, {200, 100});
+  w.touch(Type::TouchDown, 0, {300, 300});
+  w.step();
+  EXPECT_EQ(joined(probe.events), "down:0 dragstart:0 drag:0 up:0 dragend:0 down:0");
+}
