@@ -53,6 +53,6 @@ HUSH_REGISTER_TYPES(registerUiTypes) {
       .field("hideWhenReleased", &FloatingJoystick::hideWhenReleased);
 }
 
-HUSH_INSTALL_SYSTEMS(installUiSystems, 500) { world.addSystem<UiSystem>(); }
+HUSH_INSTALL_SYSTEMS(installUiSystems, 500) { UiSystem::of(world); }
 
 }  // namespace hush::ui
