@@ -258,3 +258,33 @@ TEST_F(CharacterControllerTest, PushesOutOfABodyThatMovedIntoIt) {
 
 }  // namespace
 }  // namespace hush::test
+
+namespace hush::test {
+namespace {
+
+TEST_F(CharacterControllerTest, CameraBodyInsideThePlayerNeitherBlocksItNorIsBlockedByItWhenItFalls) {
+  floor();
+  auto& cc = controller({0, 0, 0});
+  auto& cam = world.createObject("Camera", &cc.object());
+  cam.transform().setLocalPosition({0, 1.7f, 0});
+  cam.addComponent<SphereCollider>().radius = 0.2f;
+  auto& rb = cam.addComponent<RigidBody>();
+  rb.isKinematic = true;
+  steps(1);
+  walk(cc, {0, 0, 0.05f}, 40);
+  EXPECT_NEAR(feet(cc).z, 2.0f, 0.01f);
+  EXPECT_NEAR(cam.transform().position().z, 2.0f, 0.01f);
+  // The death camera: handed to physics with a push forward.
+  rb.isKinematic = false;
+  rb.addForce(cc.transform().forward() * 5000.0f / 60.0f, ForceMode::Force);
+  for (int i = 0; i < 120; ++i) {
+    walk(cc, Vec3(0), 1);
+    world.step(0.02f);
+  }
+  EXPECT_NEAR(cam.transform().position().y, 0.2f, 0.03f);  // on the floor
+  EXPECT_GT(cam.transform().position().z, 2.0f);
+  EXPECT_NEAR(feet(cc).z, 2.0f, 0.01f);  // the player was not pushed
+}
+
+}  // namespace
+}  // namespace hush::test
