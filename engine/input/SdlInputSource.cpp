@@ -180,8 +180,8 @@ void SdlInputSource::pump(InputSystem& input, World& world) {
       if (fn) fn(&e);
     switch (e.type) {
       case SDL_QUIT:
-        window.quit = true;
-        world.requestQuit();
+        // Through the event path, so that a recording ends where the player quit.
+        input.apply(InputEvent::quit(), world);
         break;
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
@@ -204,8 +204,7 @@ void SdlInputSource::pump(InputSystem& input, World& world) {
         } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
           window.focusGained = true;
         } else if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
-          window.quit = true;
-          world.requestQuit();
+          input.apply(InputEvent::quit(), world);
         }
         break;
       case SDL_KEYDOWN:
