@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -38,7 +39,8 @@ constexpr float kFrame = 1.0f / 60.0f;
 
 // Short clips written as WAV files and loaded back, as a level loads them.
 inline std::shared_ptr<AudioClip> makeClip(const std::string& name, float seconds) {
-  const auto dir = std::filesystem::temp_directory_path() / "hush_player_clips";
+  // One folder per test process: CTest runs tests side by side.
+  const auto dir = std::filesystem::temp_directory_path() / ("hush_player_clips_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   const int rate = 24000;
   std::vector<float> s(static_cast<std::size_t>(std::lround(seconds * rate)));
