@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 #include <fribidi.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -130,9 +131,24 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& r : runs) {
-      if (r.run_type == Run::RT_Iteration) times[r.benchmark_name()] = r.GetAdjustedRealTime();
+      // With --benchmark_repetitions the fastest run counts: on a shared
+      // machine it is the one least disturbed by others. When only
+      // aggregates are reported, the median stands in.
+      const double t = r.GetAdjustedRealTime();
+      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
+        medians[r.run_name.function_name] = t;
+      } else if (r.run_type == Run::RT_Iteration) {
+        const auto [it, added] = times.emplace(r.run_name.function_name, t);
+        if (!added) it->second = std::min(it->second, t);
+      }
     }
   }
+  double time(const std::string& name) const {
+    if (const auto it = times.find(name); it != times.end()) return it->second;
+    if (const auto it = medians.find(name); it != medians.end()) return it->second;
+    return 0.0;
+  }
+  std::map<std::string, double> medians;
   std::map<std::string, double> times;
 };
 
@@ -143,17 +159,13 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto time = [&](const char* name) {
-    const auto it = reporter.times.find(name);
-    return it == reporter.times.end() ? 0.0 : it->second;
-  };
-  const double ours = time("BM_RtlTextShaper");
+  const double ours = reporter.time("BM_RtlTextShaper");
   if (ours > 0) {
-    if (const double fribidi = time("BM_FriBidiJoinAndShape"); fribidi > 0) {
+    if (const double fribidi = reporter.time("BM_FriBidiJoinAndShape"); fribidi > 0) {
       std::printf("RtlTextShaper is %.1fx faster than FriBidi joining and shaping (goal: at least 10x) - %s\n",
                   fribidi / ours, fribidi / ours >= 10.0 ? "met" : "NOT met");
     }
-    if (const double full = time("BM_FriBidiWithParagraphLevels"); full > 0) {
+    if (const double full = reporter.time("BM_FriBidiWithParagraphLevels"); full > 0) {
       std::printf("RtlTextShaper is %.1fx faster than FriBidi with paragraph levels, joining and shaping\n",
                   full / ours);
     }
