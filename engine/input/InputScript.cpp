@@ -4,8 +4,9 @@
 //
 // <when> is a frame number "f<N>" (the run's first frame is f1) or a game
 // time in seconds "<T>s" (the event is applied in the first frame whose game
-// time reaches T). Lines of one clock need not be in order; events due in the
-// same frame apply in file order. Events:
+// time reaches T); "+<N>f" and "+<T>s" count from the previous line of the
+// same clock (from f1 and 0 s at the start). Lines of one clock need not be
+// in order; events due in the same frame apply in file order. Events:
 //
 //   key down <Key>            key up <Key>         Key: A..Z 0..9 Space Return Escape Tab
 //                                                  Backspace Delete LeftShift RightShift LeftCtrl
@@ -190,6 +191,8 @@ InputScriptError::InputScriptError(const std::string& source, int line, const st
 InputScript InputScript::parse(std::string_view text, const std::string& source) {
   InputScript script;
   int lineNo = 0;
+  std::uint64_t lastFrame = 0;
+  double lastSeconds = 0.0;
   std::size_t pos = 0;
   while (pos <= text.size()) {
     std::size_t end = text.find('\n', pos);
@@ -204,17 +207,30 @@ InputScript InputScript::parse(std::string_view text, const std::string& source)
     TimedInputEvent timed;
     timed.line = lineNo;
     std::string_view when = p.t[0];
-    if (when.size() > 1 && when[0] == 'f') {
+    // "+" makes the time relative to the previous line of the same clock.
+    const bool relative = when.size() > 1 && when[0] == '+';
+    if (relative) when.remove_prefix(1);
+    if (when.size() > 1 && when[0] == 'f' && !relative) {
       if (!parseInt(when.substr(1), timed.frame) || timed.frame < 1)
-        p.fail("bad frame '" + std::string(when) + "' (frames count from f1)");
+        p.fail("bad frame '" + std::string(p.t[0]) + "' (frames count from f1)");
+      timed.clock = TimedInputEvent::Clock::Frame;
+    } else if (when.size() > 1 && when.back() == 'f' && relative) {
+      if (!parseInt(when.substr(0, when.size() - 1), timed.frame))
+        p.fail("bad frame step '" + std::string(p.t[0]) + "'");
+      timed.frame += std::max<std::uint64_t>(lastFrame, 1);
       timed.clock = TimedInputEvent::Clock::Frame;
     } else if (when.size() > 1 && when.back() == 's') {
       if (!parseDouble(when.substr(0, when.size() - 1), timed.seconds) || timed.seconds < 0)
-        p.fail("bad time '" + std::string(when) + "'");
+        p.fail("bad time '" + std::string(p.t[0]) + "'");
+      if (relative) timed.seconds += lastSeconds;
       timed.clock = TimedInputEvent::Clock::Seconds;
     } else {
-      p.fail("line must start with a frame (f12) or a time (0.5s), got '" + std::string(when) + "'");
+      p.fail("line must start with a frame (f12, +3f) or a time (0.5s, +0.1s), got '" + std::string(p.t[0]) + "'");
     }
+    if (timed.clock == TimedInputEvent::Clock::Frame)
+      lastFrame = timed.frame;
+    else
+      lastSeconds = timed.seconds;
     timed.event = p.event();
     script.events_.push_back(std::move(timed));
   }

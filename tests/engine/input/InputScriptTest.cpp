@@ -203,6 +203,22 @@ TEST(InputScriptTest, TimedEventsLandInTheFirstFrameThatReachesTheirTime) {
   EXPECT_TRUE(w.input.scriptFinished());
 }
 
+TEST(InputScriptTest, RelativeTimesCountFromThePreviousLineOfTheirClock) {
+  auto script = InputScript::parse(
+      "+2f key down E\n"  // from f1
+      "+1f key up E\n"
+      "0.5s key down F\n"
+      "+0.25s key up F\n"
+      "f10 key down G\n"
+      "+5f key up G\n");
+  const auto& e = script.events();
+  ASSERT_EQ(e.size(), 6u);
+  EXPECT_EQ(e[0].frame, 3u);
+  EXPECT_EQ(e[1].frame, 4u);
+  EXPECT_DOUBLE_EQ(e[3].seconds, 0.75);
+  EXPECT_EQ(e[5].frame, 15u);
+}
+
 TEST(InputScriptTest, MalformedLinesAreReportedWithTheirLineNumber) {
   struct Case {
     const char* line;
@@ -214,6 +230,8 @@ TEST(InputScriptTest, MalformedLinesAreReportedWithTheirLineNumber) {
       {"key down E", "line must start with a frame"},
       {"f0 key down E", "bad frame 'f0'"},
       {"-1s key down E", "bad time"},
+      {"+xf key down E", "bad frame step '+xf'"},
+      {"+f2 key down E", "line must start with a frame"},
       {"f1 touch down x 1 2", "finger id must be a whole number"},
       {"f1 touch down 0 1", "expected \"touch down|move|up|cancel"},
       {"f1 mouse move 1 nan", "not a number"},
