@@ -135,6 +135,64 @@ TEST_F(AudioServerTest, SetVolumeAppliesMoreThanOneAsOne) {
   EXPECT_FLOAT_EQ(s.volume, 0.0f);
 }
 
+TEST_F(AudioServerTest, AStreamedClipSoundsTheSameAsOneHeldInMemory) {
+  const fs::path dir = tempDir();
+  // A rising tone, so that any slip in position changes the samples heard.
+  std::vector<float> samples(48000 * 3 * 2);
+  double phase = 0;
+  for (std::size_t f = 0; f < samples.size() / 2; ++f) {
+    phase += 2 * 3.14159265 * (200.0 + static_cast<double>(f) / 200.0) / 48000.0;
+    samples[f * 2] = 0.4f * static_cast<float>(std::sin(phase));
+    samples[f * 2 + 1] = 0.4f * static_cast<float>(std::cos(phase));
+  }
+  ASSERT_TRUE(AudioClip("sweep", 2, 48000, samples).save(dir / "sweep.wav"));
+  auto held = AudioClip::loadFile(dir / "sweep.wav", false);
+  auto streamed = AudioClip::loadFile(dir / "sweep.wav", true);
+  ASSERT_TRUE(streamed->streamed());
+  EXPECT_TRUE(streamed->samples().empty());
+  EXPECT_EQ(streamed->frames(), held->frames());
+
+  auto render = [&](const std::shared_ptr<AudioClip>& clip, bool spatial) {
+    World w;
+    AudioServer& a = w.addSystem<AudioServer>();
+    w.createObject("Camera").addComponent<AudioListener>();
+    AudioSource& s = w.createObject("S").addComponent<AudioSource>();
+    s.transform().setPosition({2, 0, 2});
+    s.clip = clip;
+    s.loop = true;
+    s.spatialBlend = spatial ? 1.0f : 0.0f;
+    std::vector<float> heard;
+    a.setCapture(&heard);
+    s.play();
+    for (int i = 0; i < 100; ++i) w.step(kFrame);
+    s.pause();
+    for (int i = 0; i < 10; ++i) w.step(kFrame);
+    s.resume();
+    s.setPlaybackTime(2.5f);
+    for (int i = 0; i < 100; ++i) w.step(kFrame);  // wraps round the loop
+    // Decoded afresh only to start and for the seek, never to catch up.
+    EXPECT_LE(a.streamRestarts(), 2u);
+    return heard;
+  };
+  for (bool spatial : {false, true}) {
+    SCOPED_TRACE(spatial);
+    const auto a = render(held, spatial);
+    const auto b = render(streamed, spatial);
+    ASSERT_EQ(a.size(), b.size());
+    float worst = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) worst = std::max(worst, std::abs(a[i] - b[i]));
+    EXPECT_LT(worst, 1e-3f);
+    EXPECT_GT(rms(b, 1, 48000 * 2), 0.05);  // ahead and to the right when positional
+  }
+  // Long files stream on their own.
+  EXPECT_FALSE(AudioClip::loadFile(dir / "sweep.wav")->streamed());
+  ASSERT_TRUE(AudioClip("long", 1, 8000, std::vector<float>(8000 * 21, 0.0f)).save(dir / "long.wav"));
+  auto longClip = AudioClip::loadFile(dir / "long.wav");
+  EXPECT_TRUE(longClip->streamed());
+  EXPECT_NEAR(longClip->length(), 21.0f, 1e-4f);
+  fs::remove_all(dir);
+}
+
 TEST_F(AudioServerTest, LoopbackRendersExactlyFrameTimeTimesSampleRateAndWritesTheWavFile) {
   const fs::path dir = tempDir();
   const fs::path out = dir / "heard.wav";
