@@ -1,5 +1,7 @@
 #include <cmath>
 
+#include "engine/core/Random.h"
+
 #include "PhysicsFixture.h"
 
 namespace hush::test {
@@ -285,6 +287,54 @@ TEST_F(CharacterControllerTest, CameraBodyInsideThePlayerNeitherBlocksItNorIsBlo
   EXPECT_GT(cam.transform().position().z, 2.0f);
   EXPECT_NEAR(feet(cc).z, 2.0f, 0.01f);  // the player was not pushed
 }
+
+}  // namespace
+}  // namespace hush::test
+
+namespace hush::test {
+namespace {
+
+// Random furniture and thin walls, random walking at up to sprint speed and
+// beyond: the capsule must never end a frame inside anything.
+class ControllerClutterTest : public PhysicsTest, public ::testing::WithParamInterface<std::uint64_t> {};
+
+TEST_P(ControllerClutterTest, RandomWalksThroughClutterNeverEndInsideAnything) {
+  floor();
+  // Thin walls all round keep it in the room.
+  box("WallN", {0, 1, 10}, {20, 2, 0.1f});
+  box("WallS", {0, 1, -10}, {20, 2, 0.1f});
+  box("WallE", {10, 1, 0}, {0.1f, 2, 20});
+  box("WallW", {-10, 1, 0}, {0.1f, 2, 20});
+  Random rng(GetParam());
+  for (int i = 0; i < 40; ++i) {
+    const Vec3 p{rng.range(-8.0f, 8.0f), 0, rng.range(-8.0f, 8.0f)};
+    if (glm::length(p) < 1.5f) continue;
+    const Vec3 size{rng.range(0.1f, 2.0f), rng.range(0.3f, 2.5f), rng.range(0.1f, 0.6f)};
+    box("Clutter", {p.x, size.y * 0.5f, p.z}, size, {0, rng.range(0.0f, 180.0f), 0});
+  }
+  auto& cc = controller({0, 0, 0});
+  walk(cc, Vec3(0), 5);
+  Vec3 dir{1, 0, 0};
+  for (int frame = 0; frame < 1500; ++frame) {
+    if (frame % 30 == 0) {
+      const float a = rng.range(0.0f, 6.2832f);
+      const float speed = frame % 300 < 150 ? 10.0f / 60.0f : 0.6f;
+      dir = Vec3(std::sin(a), 0, std::cos(a)) * speed;
+    }
+    walk(cc, dir, 1);
+    const Vec3 c = cc.worldCenter();
+    const float r = cc.worldRadius() - 0.02f;
+    const float half = cc.worldHeight() * 0.5f - cc.worldRadius();
+    for (const Vec3& s : {c - Vec3(0, half, 0), c, c + Vec3(0, half, 0)})
+      for (Collider* hit : Physics::overlapSphere(world, s, r))
+        ASSERT_TRUE(hit == &cc || hit->object().name() == "Floor")
+            << "inside " << hit->object().name() << " at frame " << frame;
+    ASSERT_GT(feet(cc).y, -0.05f) << "fell through the floor at frame " << frame;
+    ASSERT_LT(std::max(std::fabs(feet(cc).x), std::fabs(feet(cc).z)), 10.0f) << "left the room at frame " << frame;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, ControllerClutterTest, ::testing::Values(7u, 21u, 1234u));
 
 }  // namespace
 }  // namespace hush::test
