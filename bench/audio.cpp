@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -47,11 +48,18 @@ void BM_BackendMixOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_BackendMixOnly)->Arg(1)->Arg(12)->Arg(32)->Arg(128);
 
+// Sources playing a clip held in memory, or (second argument 1) the same
+// clip streamed from a file.
 void BM_ServerFrame(benchmark::State& state) {
   World world;
   world.addSystem<AudioServer>();
   world.createObject("Camera").addComponent<AudioListener>();
   auto clip = tone(10.0f);
+  const std::filesystem::path file = std::filesystem::temp_directory_path() / "hush_bench_stream.wav";
+  if (state.range(1)) {
+    clip->save(file);
+    clip = AudioClip::loadFile(file, true);
+  }
   const int n = static_cast<int>(state.range(0));
   for (int i = 0; i < n; ++i) {
     SceneObject& o = world.createObject("S");
@@ -66,8 +74,10 @@ void BM_ServerFrame(benchmark::State& state) {
     s.play();
   }
   for (auto _ : state) world.step(1.0f / 60.0f);
+  state.counters["restarts"] = static_cast<double>(world.system<AudioServer>()->streamRestarts());
+  if (state.range(1)) std::filesystem::remove(file);
 }
-BENCHMARK(BM_ServerFrame)->Arg(1)->Arg(12)->Arg(32)->Arg(128);
+BENCHMARK(BM_ServerFrame)->ArgsProduct({{1, 12, 32, 128}, {0, 1}});
 
 // Twelve sounds of 0.1 s kept going through the pool: each frame some end,
 // are released and are played again.
