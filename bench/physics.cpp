@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/World.h"
+#include "engine/level/LevelLoader.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/CharacterController.h"
@@ -141,6 +142,22 @@ void BM_RoomPhysicsStep(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RoomPhysicsStep);
+
+// The bundled level's physics step, once it carries colliders.
+void BM_TestbedPhysicsStep(benchmark::State& state) {
+  World world;
+  world.setFixedDeltaTime(0.02f);
+  PhysicsSystem& physics = world.addSystem<PhysicsSystem>();
+  const LevelLoadResult r = LevelLoader::load(world, std::string(HUSH_SOURCE_DIR) + "/levels/testbed");
+  const std::size_t colliders = world.findComponents<Collider>().size();
+  if (!r.ok || colliders == 0) {
+    state.SkipWithError(r.ok ? "levels/testbed has no colliders yet" : "levels/testbed did not load");
+    return;
+  }
+  for (auto _ : state) physics.step(world, 0.02f);
+  state.counters["colliders"] = static_cast<double>(colliders);
+}
+BENCHMARK(BM_TestbedPhysicsStep);
 
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
