@@ -221,19 +221,24 @@ struct OpenAlDevice::Impl {
         st.nextFrame = st.frames;  // the file is shorter than its header said
         continue;
       }
-      for (int f = 0; f < n; ++f) {
-        const std::int16_t* frame = &st.raw[static_cast<std::size_t>(f) * st.fileChannels];
-        if (st.channels == st.fileChannels) {
-          st.out.insert(st.out.end(), frame, frame + st.channels);
-        } else if (st.channels == 1) {
-          int sum = 0;
-          for (int c = 0; c < st.fileChannels; ++c) sum += frame[c];
-          st.out.push_back(static_cast<std::int16_t>(sum / st.fileChannels));
-        } else {
-          int l = 0, r = 0;
-          for (int c = 0; c < st.fileChannels; ++c) (c % 2 ? r : l) += frame[c];
-          st.out.push_back(static_cast<std::int16_t>(l / ((st.fileChannels + 1) / 2)));
-          st.out.push_back(static_cast<std::int16_t>(r / std::max(1, st.fileChannels / 2)));
+      const std::size_t base = st.out.size();
+      if (st.channels == st.fileChannels) {
+        st.out.insert(st.out.end(), st.raw.begin(), st.raw.begin() + static_cast<std::ptrdiff_t>(n) * st.channels);
+      } else {
+        st.out.resize(base + static_cast<std::size_t>(n) * st.channels);
+        std::int16_t* dst = &st.out[base];
+        for (int f = 0; f < n; ++f) {
+          const std::int16_t* frame = &st.raw[static_cast<std::size_t>(f) * st.fileChannels];
+          if (st.channels == 1) {
+            int sum = 0;
+            for (int c = 0; c < st.fileChannels; ++c) sum += frame[c];
+            *dst++ = static_cast<std::int16_t>(sum / st.fileChannels);
+          } else {
+            int l = 0, r = 0;
+            for (int c = 0; c < st.fileChannels; ++c) (c % 2 ? r : l) += frame[c];
+            *dst++ = static_cast<std::int16_t>(l / ((st.fileChannels + 1) / 2));
+            *dst++ = static_cast<std::int16_t>(r / std::max(1, st.fileChannels / 2));
+          }
         }
       }
       got += n;
