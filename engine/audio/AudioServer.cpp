@@ -57,6 +57,9 @@ AudioServer::AudioServer(Options options) : options_(std::move(options)) {
       wav_.reset();
     } else {
       sf_command(wav_->file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+      // Keeps the header true after every block, so a run that ends badly
+      // still leaves a readable file.
+      sf_command(wav_->file, SFC_SET_UPDATE_HEADER_AUTO, nullptr, SF_TRUE);
     }
   }
 }
