@@ -131,6 +131,10 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     }
     log::info("Level loaded: " + config.levelPath + " (" + std::to_string(world.objectCount()) + " objects)");
     return mainLoop(world, config, cl.benchmark, out);
+  } catch (const StartupError& e) {
+    // A file named on the command line (an input script...) cannot be used.
+    err << "hush: " << e.what() << std::endl;
+    return StartupError::kExitStatus;
   } catch (const std::exception& e) {
     err << "hush: " << e.what() << std::endl;
     return 1;

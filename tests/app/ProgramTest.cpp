@@ -151,6 +151,14 @@ TEST(Program, BrokenLevelExitsWithTwoAndOneLineOnStderr) {
   EXPECT_EQ(r.err, folder + "/level.json: /Room/Lamp: components[0]: unknown component type 'NoSuchComponent'\n");
 }
 
+TEST(Program, MalformedInputScriptExitsWithTwoNamingItsLine) {
+  const std::string script = std::string(HUSH_TEST_DIR) + "/fixtures/bad.input";
+  ProcessResult r = runHush({"--headless", "--level", kTiny, "--frames", "5", "--input", script});
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find("bad.input:2:"), std::string::npos) << r.err;
+}
+
 TEST(Program, HelpListsEveryCommandAndOption) {
   ProcessResult r = runHush({"--help"});
   ASSERT_EQ(r.exitCode, 0);
