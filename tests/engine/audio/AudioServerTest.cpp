@@ -358,10 +358,11 @@ TEST_F(AudioServerTest, ASpatialSoundIsLouderNearThanFarAndPannedToItsSide) {
   cam.addComponent<AudioListener>();
   cam.transform().setPosition({0, 0, 0});
   bool stereo = false;
+  float blend = 1.0f;
   auto measure = [&](Vec3 at) {
     World& w = world;
     AudioSource& s = makeSource(tone(0.5f, 440.0f, 48000, stereo ? 2 : 1), at);
-    s.spatialBlend = 1.0f;
+    s.spatialBlend = blend;
     s.rolloff = AudioRolloff::Linear;
     s.minDistance = 0.0f;
     s.maxDistance = 20.0f;
@@ -391,6 +392,12 @@ TEST_F(AudioServerTest, ASpatialSoundIsLouderNearThanFarAndPannedToItsSide) {
   EXPECT_GT(stereoRight.second, 2.0 * stereoRight.first);
   EXPECT_NEAR(stereoRight.second, right.second, 0.02);
   stereo = false;
+  // A half blend is spread between the two: still to the right, less so.
+  blend = 0.5f;
+  const auto half = measure({5, 0, 0});
+  blend = 1.0f;
+  EXPECT_GT(half.second, 1.2 * half.first);
+  EXPECT_GT(half.first / half.second, 1.5 * right.first / right.second + 0.05);
   // Turning the listener to face +X puts that sound ahead, no longer to one side.
   cam.transform().setEulerAngles({0, 90, 0});
   const auto facing = measure({5, 0, 0});
@@ -420,6 +427,33 @@ TEST_F(AudioServerTest, DistanceGainFollowsTheRolloffAndTheSpatialBlend) {
     s.transform().setPosition({0, 0, c.distance});
     EXPECT_NEAR(AudioServer::gainFor(s, Vec3(0.0f)), c.gain, 1e-5f);
   }
+}
+
+TEST_F(AudioServerTest, TheMostRecentlyEnabledActiveListenerIsTheOneUsed) {
+  SceneObject& a = world.createObject("A");
+  AudioListener& la = a.addComponent<AudioListener>();
+  SceneObject& b = world.createObject("B");
+  AudioListener& lb = b.addComponent<AudioListener>();
+  EXPECT_EQ(server.listener(), &lb);
+  b.setActive(false);
+  EXPECT_EQ(server.listener(), &la);
+  b.setActive(true);
+  EXPECT_EQ(server.listener(), &lb);
+
+  // The listener follows its object.
+  a.setActive(false);
+  b.transform().setPosition({0, 0, 10});
+  AudioSource& s = makeSource(tone(1.0f), {0, 0, 15});
+  s.spatialBlend = 1.0f;
+  s.rolloff = AudioRolloff::Linear;
+  s.minDistance = 0.0f;
+  s.maxDistance = 20.0f;
+  s.play();
+  world.step(kFrame);
+  EXPECT_NEAR(s.lastGain(), 0.75f, 1e-4f);
+  b.transform().setPosition({0, 0, 5});
+  world.step(kFrame);
+  EXPECT_NEAR(s.lastGain(), 0.5f, 1e-4f);
 }
 
 TEST_F(AudioServerTest, ANonSpatialSoundIsTheSameEverywhere) {
