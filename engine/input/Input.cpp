@@ -10,19 +10,19 @@ InputSystem* Input::system() {
   return w ? w->system<InputSystem>() : nullptr;
 }
 
-float Input::getAxis(std::string_view name) {
+float Input::axis(std::string_view name) {
   auto* s = system();
   return s ? s->axis(name) : 0.0f;
 }
-bool Input::getKeyDown(Key k) {
+bool Input::keyWentDown(Key k) {
   auto* s = system();
   return s && s->keyDown(k);
 }
-bool Input::getKey(Key k) {
+bool Input::keyHeld(Key k) {
   auto* s = system();
   return s && s->key(k);
 }
-bool Input::getKeyUp(Key k) {
+bool Input::keyWentUp(Key k) {
   auto* s = system();
   return s && s->keyUp(k);
 }
@@ -30,15 +30,15 @@ Vec2 Input::mousePosition() {
   auto* s = system();
   return s ? s->mousePosition() : Vec2{0, 0};
 }
-bool Input::getMouseButtonDown(MouseButton b) {
+bool Input::mouseButtonWentDown(MouseButton b) {
   auto* s = system();
   return s && s->mouseButtonDown(b);
 }
-bool Input::getMouseButton(MouseButton b) {
+bool Input::mouseButtonHeld(MouseButton b) {
   auto* s = system();
   return s && s->mouseButton(b);
 }
-bool Input::getMouseButtonUp(MouseButton b) {
+bool Input::mouseButtonWentUp(MouseButton b) {
   auto* s = system();
   return s && s->mouseButtonUp(b);
 }
@@ -51,7 +51,7 @@ const std::vector<Touch>& Input::touches() {
   auto* s = system();
   return s ? s->touches() : none;
 }
-Touch Input::getTouch(int index) {
+Touch Input::touchAt(int index) {
   const auto& t = touches();
   return index >= 0 && index < static_cast<int>(t.size()) ? t[static_cast<std::size_t>(index)] : Touch{};
 }

@@ -14,19 +14,19 @@ class InputSystem;
 
 class Input {
  public:
-  static float getAxis(std::string_view name);
-  static bool getKeyDown(Key k);  // went down this frame
-  static bool getKey(Key k);      // held
-  static bool getKeyUp(Key k);    // went up this frame
+  static float axis(std::string_view name);
+  static bool keyWentDown(Key k);  // went down this frame
+  static bool keyHeld(Key k);      // held
+  static bool keyWentUp(Key k);    // went up this frame
 
   static Vec2 mousePosition();
-  static bool getMouseButtonDown(MouseButton b);
-  static bool getMouseButton(MouseButton b);
-  static bool getMouseButtonUp(MouseButton b);
+  static bool mouseButtonWentDown(MouseButton b);
+  static bool mouseButtonHeld(MouseButton b);
+  static bool mouseButtonWentUp(MouseButton b);
 
   static int touchCount();
   static const std::vector<Touch>& touches();
-  static Touch getTouch(int index);  // a default Touch when out of range
+  static Touch touchAt(int index);  // a default Touch when out of range
 
   static bool isMobilePlatform();
 
