@@ -8,8 +8,16 @@
 namespace hush {
 namespace {
 World* gCurrent = nullptr;
-World::CloneFn gClone;
-World::RemapFn gRemap;
+// Constructed on first use: the type registry sets them during static
+// initialisation, whatever the order of translation units.
+World::CloneFn& cloneFn() {
+  static World::CloneFn fn;
+  return fn;
+}
+World::RemapFn& remapFn() {
+  static World::RemapFn fn;
+  return fn;
+}
 }  // namespace
 
 World::World() : sequences_(*this) { gCurrent = this; }
@@ -29,8 +37,8 @@ World* World::current() { return gCurrent; }
 void World::makeCurrent() { gCurrent = this; }
 
 void World::setCloneSupport(CloneFn clone, RemapFn remap) {
-  gClone = std::move(clone);
-  gRemap = std::move(remap);
+  cloneFn() = std::move(clone);
+  remapFn() = std::move(remap);
 }
 
 // --- objects -----------------------------------------------------------------
@@ -218,7 +226,7 @@ SceneObject& World::cloneTree(const SceneObject& src, SceneObject* parent,
   o.transform_.setLocalScale(src.transform_.localScale());
   for (const auto& c : src.components_) {
     if (c->destroyRequested_) continue;
-    std::unique_ptr<Component> copy = gClone ? gClone(*c) : nullptr;
+    std::unique_ptr<Component> copy = cloneFn() ? cloneFn()(*c) : nullptr;
     if (!copy) {
       log::error("Cannot copy a component of object '" + src.name_ + "': its type is not registered.");
       continue;
@@ -240,9 +248,9 @@ SceneObject& World::instantiate(const SceneObject& original, SceneObject* parent
     copy.transform_.setPosition(original.transform_.position());
     copy.transform_.setRotation(original.transform_.rotation());
   }
-  if (gRemap) {
+  if (remapFn()) {
     for (auto& [from, to] : map)
-      if (auto* c = dynamic_cast<Component*>(to)) gRemap(*c, map);
+      if (auto* c = dynamic_cast<Component*>(to)) remapFn()(*c, map);
   }
   endBuild();
   return copy;

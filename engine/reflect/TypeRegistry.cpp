@@ -60,15 +60,19 @@ TypeRegistry::TypeRegistry() {
 
 TypeRegistry& TypeRegistry::global() {
   static TypeRegistry registry;
-  static bool hooked = false;
-  if (!hooked) {
-    hooked = true;
-    World::setCloneSupport([](const Component& c) { return TypeRegistry::global().clone(c); },
-                           [](Component& c, const RemapMap& m) { TypeRegistry::global().remap(c, m); });
-  }
   registry.runPending();
   return registry;
 }
+
+namespace {
+// Copying objects needs the registry; hook it in before main runs, so even a
+// world built in code can copy a template from its first frame.
+[[maybe_unused]] const bool kCloneSupport = [] {
+  World::setCloneSupport([](const Component& c) { return TypeRegistry::global().clone(c); },
+                         [](Component& c, const RemapMap& m) { TypeRegistry::global().remap(c, m); });
+  return true;
+}();
+}  // namespace
 
 void TypeRegistry::runPending() {
   while (!pending().empty()) {

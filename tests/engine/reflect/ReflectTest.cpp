@@ -211,3 +211,12 @@ TEST_F(ReflectTest, InstantiateCopiesFieldsAndPointsInternalReferencesAtTheCopy)
 }
 
 }  // namespace
+
+TEST(CloneSupport, AWorldBuiltInCodeCopiesRegisteredComponentsWithoutTouchingTheRegistryFirst) {
+  World world;
+  SceneObject& tpl = world.createObject("T");
+  tpl.addComponent<Widget>().speed = 4;
+  SceneObject& copy = world.instantiate(tpl);
+  ASSERT_NE(copy.getComponent<Widget>(), nullptr);
+  EXPECT_FLOAT_EQ(copy.getComponent<Widget>()->speed, 4);
+}
