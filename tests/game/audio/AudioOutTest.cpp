@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -18,7 +19,7 @@ namespace {
 // The program itself, headless: --audio-out renders what the listener hears,
 // frame time x sample rate samples per frame, the same on every run.
 TEST(AudioOutTest, AHeadlessRunWritesWhatTheListenerHearsInStepWithGameTime) {
-  const fs::path dir = fs::temp_directory_path() / "hush_audio_out_level";
+  const fs::path dir = fs::temp_directory_path() / ("hush_audio_out_level_" + std::to_string(::getpid()));
   fs::create_directories(dir / "sounds");
   std::vector<float> s(24000);
   for (std::size_t i = 0; i < s.size(); ++i) s[i] = 0.4f * std::sin(static_cast<float>(i) * 0.07f);

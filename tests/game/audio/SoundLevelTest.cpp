@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -53,7 +54,7 @@ constexpr const char* kLevel = R"({
 class SoundLevelTest : public ::testing::Test {
  protected:
   SoundLevelTest() {
-    dir = fs::temp_directory_path() / "hush_sound_level";
+    dir = fs::temp_directory_path() / ("hush_sound_level_" + std::to_string(::getpid()));
     fs::create_directories(dir / "sounds");
     std::vector<float> s(48000);
     for (std::size_t i = 0; i < s.size(); ++i) s[i] = 0.2f * std::sin(static_cast<float>(i) * 0.05f);
