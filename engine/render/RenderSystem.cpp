@@ -120,7 +120,8 @@ void RenderSystem::draw(World& world) {
 }
 
 // Lowers the 3D view's resolution while frames run over budget and raises it
-// again while they keep within it; steps are small and spaced so it settles.
+// again while they keep well within it, so it does not swing straight back;
+// steps are small and spaced so it settles.
 void RenderSystem::adaptResolution(float frameSeconds) {
   if (frameSeconds <= 0.0f || frameSeconds > 0.5f) return;  // first frame, or a stall
   averageFrame_ = averageFrame_ <= 0.0f ? frameSeconds : averageFrame_ * 0.9f + frameSeconds * 0.1f;
@@ -130,7 +131,7 @@ void RenderSystem::adaptResolution(float frameSeconds) {
   float next = scale;
   if (averageFrame_ > budget * 1.08f)
     next = std::max(options_.minRenderScale, scale * std::sqrt(budget / averageFrame_));
-  else if (averageFrame_ < budget * 1.02f && scale < 1.0f)
+  else if (averageFrame_ < budget * 0.85f && scale < 1.0f)
     next = std::min(1.0f, scale + 0.05f);
   if (next != scale) {
     scale = next;

@@ -132,7 +132,7 @@ struct Renderer::Impl {
   int shadowSize = 0;
   int shadowMapSizeWanted = 1024;
   float renderScale = 1.0f;
-  GLuint sceneFbo = 0, sceneBuffers[2] = {0, 0}, sceneTarget = 0;
+  GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0, sceneTarget = 0;
   int sceneWidth = 0, sceneHeight = 0;
   GLuint dynVao = 0, dynVbo = 0, dynIbo = 0;  // particles and UI
   Stats stats;
@@ -163,7 +163,8 @@ struct Renderer::Impl {
     if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
     if (sceneFbo) {
       glDeleteFramebuffers(1, &sceneFbo);
-      glDeleteRenderbuffers(2, sceneBuffers);
+      glDeleteTextures(1, &sceneColor);
+      glDeleteRenderbuffers(1, &sceneDepth);
     }
     glDeleteVertexArrays(1, &dynVao);
     glDeleteBuffers(1, &dynVbo);
@@ -326,7 +327,7 @@ struct Renderer::Impl {
     const GLenum none = GL_NONE;
     glDrawBuffers(1, &none);
     glReadBuffer(GL_NONE);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneTarget);
     shadowSize = size;
   }
 
@@ -339,6 +340,9 @@ struct Renderer::Impl {
   }
 
   void ensureSceneTarget(int width, int height);
+  void drawSceneTexture(int width, int height, int sw, int sh);
+  void bindUiVertices(const ui::UiVertex* verts, std::size_t vertexCount, const std::uint32_t* indices,
+                      std::size_t indexCount);
   void render(const World& world, int width, int height, const std::vector<const ui::UiDrawList*>& uiLists);
   void renderScene(const World& world, const Camera& camera, int width, int height);
   void drawParticles(const World& world, const Camera& camera, const Mat4& viewProj);
@@ -349,17 +353,62 @@ void Renderer::Impl::ensureSceneTarget(int width, int height) {
   if (sceneFbo && sceneWidth == width && sceneHeight == height) return;
   if (!sceneFbo) {
     glGenFramebuffers(1, &sceneFbo);
-    glGenRenderbuffers(2, sceneBuffers);
+    glGenTextures(1, &sceneColor);
+    glGenRenderbuffers(1, &sceneDepth);
   }
-  glBindRenderbuffer(GL_RENDERBUFFER, sceneBuffers[0]);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-  glBindRenderbuffer(GL_RENDERBUFFER, sceneBuffers[1]);
+  glBindTexture(GL_TEXTURE_2D, sceneColor);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth);
   glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
   glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneBuffers[0]);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, sceneBuffers[1]);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneColor, 0);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, sceneDepth);
   sceneWidth = width;
   sceneHeight = height;
+}
+
+// Stretches the corner of the scene texture that holds the 3D view over the
+// screen. A textured quad: software GL scales a blit far more slowly.
+void Renderer::Impl::drawSceneTexture(int width, int height, int sw, int sh) {
+  const float u = static_cast<float>(sw) / static_cast<float>(sceneWidth);
+  const float v = static_cast<float>(sh) / static_cast<float>(sceneHeight);
+  const auto w = static_cast<float>(width), h = static_cast<float>(height);
+  const ui::UiVertex quad[4] = {{{0, 0}, {0, v}, {1, 1, 1, 1}},
+                                {{w, 0}, {u, v}, {1, 1, 1, 1}},
+                                {{w, h}, {u, 0}, {1, 1, 1, 1}},
+                                {{0, h}, {0, 0}, {1, 1, 1, 1}}};
+  const std::uint32_t idx[6] = {0, 1, 2, 0, 2, 3};
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_BLEND);
+  glUseProgram(ui.id());
+  glUniform2f(ui.uniform("uScreen"), w, h);
+  glUniform1i(ui.uniform("uTex"), 0);
+  bindUiVertices(quad, 4, idx, 6);
+  glBindTexture(GL_TEXTURE_2D, sceneColor);
+  glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
+}
+
+void Renderer::Impl::bindUiVertices(const ui::UiVertex* verts, std::size_t vertexCount, const std::uint32_t* indices,
+                                    std::size_t indexCount) {
+  glBindVertexArray(dynVao);
+  glBindBuffer(GL_ARRAY_BUFFER, dynVbo);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, dynIbo);
+  static_assert(sizeof(ui::UiVertex) == 8 * sizeof(float));
+  const GLsizei stride = sizeof(ui::UiVertex);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(ui::UiVertex, position)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(ui::UiVertex, uv)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(ui::UiVertex, color)));
+  glDisableVertexAttribArray(3);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexCount * sizeof(ui::UiVertex)), verts, GL_STREAM_DRAW);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexCount * 4), indices, GL_STREAM_DRAW);
 }
 
 void Renderer::Impl::render(const World& world, int width, int height,
@@ -393,14 +442,18 @@ void Renderer::Impl::render(const World& world, int width, int height,
     glClearColor(0, 0, 0, 1);
   }
   glClearStencil(0);
+  if (sceneTarget) {
+    // Only the corner in use.
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, sw, sh);
+  }
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  glDisable(GL_SCISSOR_TEST);
   if (camera) renderScene(world, *camera, sw, sh);
   if (sceneTarget) {
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneTarget);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, sw, sh, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, width, height);
+    drawSceneTexture(width, height, sw, sh);
   }
   for (const ui::UiDrawList* list : uiLists)
     if (list) drawUi(*list, width, height);
@@ -763,24 +816,16 @@ void Renderer::Impl::drawUi(const ui::UiDrawList& list, int width, int height) {
   glUseProgram(ui.id());
   glUniform2f(ui.uniform("uScreen"), static_cast<float>(width), static_cast<float>(height));
   glUniform1i(ui.uniform("uTex"), 0);
-  glBindVertexArray(dynVao);
-  glBindBuffer(GL_ARRAY_BUFFER, dynVbo);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, dynIbo);
-  static_assert(sizeof(ui::UiVertex) == 8 * sizeof(float));
-  const GLsizei stride = sizeof(ui::UiVertex);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(ui::UiVertex, position)));
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(ui::UiVertex, uv)));
-  glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(ui::UiVertex, color)));
-  glDisableVertexAttribArray(3);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.vertices.size() * sizeof(ui::UiVertex)),
-               list.vertices.data(), GL_STREAM_DRAW);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.indices.size() * 4), list.indices.data(),
-               GL_STREAM_DRAW);
+  bindUiVertices(list.vertices.data(), list.vertices.size(), list.indices.data(), list.indices.size());
   for (const ui::UiDrawCommand& cmd : list.commands) {
     if (cmd.indexCount == 0 || cmd.firstIndex + cmd.indexCount > list.indices.size()) continue;
+    // Fully transparent elements (touch areas) cost fill and show nothing.
+    bool visible = false;
+    for (std::uint32_t i = cmd.firstIndex; i < cmd.firstIndex + cmd.indexCount && !visible; ++i) {
+      const std::uint32_t v = list.indices[i];
+      visible = v < list.vertices.size() && list.vertices[v].color.a > 0.5f / 255.0f;
+    }
+    if (!visible) continue;
     if (cmd.clip && cmd.clipRect.z > 0 && cmd.clipRect.w > 0) {
       glEnable(GL_SCISSOR_TEST);
       const int x = static_cast<int>(std::floor(cmd.clipRect.x));

@@ -96,10 +96,8 @@ void main() {
     float window = clamp(1.0 - x * x * x * x, 0.0, 1.0);
     float atten = window * window / (1.0 + 25.0 * x * x);
     atten *= smoothstep(uLightCone[i].x, uLightCone[i].y, dot(-l, uLightDir[i].xyz));
-    float ndl = max(dot(n, l), 0.0);
-    vec3 radiance = uLightColor[i] * atten;
-    diffuse += radiance * ndl;
-    spec += radiance * (uSpecular * highlight(max(dot(n, normalize(l + v)), 0.0), uShininess) * ndl);
+    // Room lights are dim and soft: diffuse only; the flashlight below adds the highlights.
+    diffuse += uLightColor[i] * (atten * max(dot(n, l), 0.0));
   }
 #endif
 #if SHADOW_SPOT

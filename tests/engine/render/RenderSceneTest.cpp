@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "RenderFixture.h"
+#include "engine/input/InputSystem.h"
 #include "engine/render/Outline.h"
 #include "engine/render/ParticleEmitter.h"
 #include "engine/render/Renderer.h"
@@ -258,6 +259,32 @@ TEST_F(RenderSceneTest, DeveloperOverlayIsHiddenByDefaultAndDrawsWhenShown) {
   for (int y = 0; y < kHeight / 2; ++y)
     for (int x = 0; x < kWidth / 2; ++x) changed += pixel(*hidden, x, y) == pixel(*shown, x, y) ? 0 : 1;
   EXPECT_GT(changed, 50);
+}
+
+TEST_F(RenderSceneTest, ReducedRenderScaleStretchesTheViewOverTheWholeScreen) {
+  addCamera({0, 0, 0});
+  MeshRenderer& wall = addBox("Wall", {0, 0, 3}, {20, 20, 1}, {0, 0, 0});
+  wall.material.emission = {0.5f, 0.5f, 0.5f};
+  addSettings({0, 0, 0});
+  auto full = frame();
+  system->renderer().renderScale = 0.5f;
+  auto half = frame();
+  EXPECT_EQ(system->renderer().stats().sceneWidth, kWidth / 2);
+  for (const auto& [x, y] : {std::pair{1, 1}, {kWidth / 2, kHeight / 2}, {kWidth - 2, kHeight - 2}})
+    EXPECT_NEAR(pixel(*half, x, y).r, pixel(*full, x, y).r, 0.02f) << x << "," << y;
+}
+
+TEST_F(RenderSceneTest, F1ShowsAndHidesTheDeveloperOverlay) {
+  InputSystem& input = world.addSystem<InputSystem>();
+  addCamera({0, 0, 0});
+  input.queue(InputEvent::keyDown(Key::F1));
+  world.step(1 / 60.f);
+  EXPECT_TRUE(system->overlayVisible());
+  input.queue(InputEvent::keyUp(Key::F1));
+  world.step(1 / 60.f);
+  input.queue(InputEvent::keyDown(Key::F1));
+  world.step(1 / 60.f);
+  EXPECT_FALSE(system->overlayVisible());
 }
 
 TEST_F(RenderSceneTest, ScreenSizeFollowsTheRenderTarget) {
