@@ -21,6 +21,7 @@ RenderSystem::Options RenderSystem::optionsFor(const EngineConfig& config) {
   o.width = config.width;
   o.height = config.height;
   o.fullscreen = config.fullscreen;
+  o.gles = InputSystem::isMobilePlatform();  // phones have OpenGL ES 3.0
   switch (config.mode) {
     case RunMode::Windowed:
       o.offscreen = false;
