@@ -96,6 +96,27 @@ Utf8Form encode(char16_t c) {
   return f;
 }
 
+// Bytes 0-2: the character in UTF-8 (little-endian); top byte: its length.
+std::uint32_t packed(char16_t c) {
+  const Utf8Form f = encode(c);
+  std::uint32_t v = 0;
+  std::memcpy(&v, f.bytes, f.length);
+  return v | static_cast<std::uint32_t>(f.length) << 24;
+}
+
+constexpr int slotFor(bool joinedBefore, bool joinsNext) {
+  if (joinedBefore) return joinsNext ? RtlTextShaper::Medial : RtlTextShaper::Final;
+  return joinsNext ? RtlTextShaper::Initial : RtlTextShaper::Isolated;
+}
+
+// Ids the UTF-8 loop gives letters: bit 0 marks a letter (0 is "not one"),
+// bit 1 a letter that joins forward, the rest is the row. Both flags are
+// then a mask away, and id * 4 + (previous id & 2) + (next id & 1) indexes
+// the letter's output directly.
+constexpr unsigned letterId(int row, bool joinsNext) { return 4u * row + 1u + (joinsNext ? 2u : 0u); }
+constexpr bool isLetterId(unsigned id) { return id & 1u; }
+constexpr unsigned kIdCount = 4 * RtlTextShaper::LetterCount;
+
 // The named tables plus flat lookups derived from them for the hot loops.
 struct Tables {
   std::unordered_set<char16_t> joinsForward;
@@ -108,17 +129,13 @@ struct Tables {
   std::array<std::int8_t, 256> rowOf{};
   std::array<bool, RtlTextShaper::LetterCount> joins{};
 
-  // For the UTF-8 loop: the row of the letter whose two bytes, read as a
-  // little-endian 16-bit value, index the table (0xFF for anything else),
-  // and each output as one 32-bit store plus its length.
-  struct Packed {
-    std::uint32_t bytes;
-    std::uint32_t length;
-  };
-  std::vector<std::uint8_t> rowOfPair = std::vector<std::uint8_t>(65536, 0xFF);
-  std::array<std::uint8_t, 256> joinsOfRow{};
-  std::array<std::array<Packed, 4>, RtlTextShaper::LetterCount> packedForms{};
-  std::array<std::array<Packed, 256>, 2> packedBytes{};  // [convert digits][byte]
+  // For the UTF-8 loop, see letterId(): the id of the letter whose two
+  // bytes, read as a little-endian 16-bit value, index the table (0 for
+  // anything else), and every output as one 32-bit store whose top byte is
+  // its length (the store may spill into bytes that later stores overwrite).
+  std::vector<std::uint8_t> idOfPair = std::vector<std::uint8_t>(65536, 0);
+  std::array<std::uint32_t, kIdCount * 4> formsById{};       // [id][prev joins][next is a letter]
+  std::array<std::array<std::uint32_t, 256>, 2> bytesOut{};  // [convert digits][byte]
 
   Tables() {
     rowOf.fill(-1);
@@ -139,28 +156,24 @@ struct Tables {
       if (index >= RtlTextShaper::FirstNonLetterIndex) continue;
       rowOf[c - 0x0600] = static_cast<std::int8_t>(index);
       joins[index] = joinsForward.count(c) != 0;
-      for (int slot = 0; slot < 4; ++slot) {
-        const Utf8Form f = encode(presentationForms[index][slot]);
-        std::memcpy(&packedForms[index][slot].bytes, f.bytes, f.length);
-        packedForms[index][slot].length = f.length;
+      const unsigned id = letterId(index, joins[index]);
+      for (int prev = 0; prev < 2; ++prev) {
+        for (int next = 0; next < 2; ++next) {
+          // Only a letter that joins forward cares whether a letter follows.
+          const int slot = slotFor(prev, next && joins[index]);
+          formsById[id * 4 + prev * 2 + next] = packed(presentationForms[index][slot]);
+        }
       }
       const Utf8Form lead = encode(c);
       const unsigned char pair[2] = {static_cast<unsigned char>(lead.bytes[0]),
                                      static_cast<unsigned char>(lead.bytes[1])};
-      rowOfPair[pair[0] | (pair[1] << 8)] = static_cast<std::uint8_t>(index);
-      joinsOfRow[index] = joins[index];
+      idOfPair[pair[0] | (pair[1] << 8)] = static_cast<std::uint8_t>(id);
     }
     for (int convert = 0; convert < 2; ++convert) {
       for (int b = 0; b < 256; ++b) {
-        Packed& p = packedBytes[convert][b];
         const auto it = latinToArabicIndic.find(static_cast<char16_t>(b));
-        if (convert && b < 0x80 && it != latinToArabicIndic.end()) {
-          const Utf8Form f = encode(it->second);
-          std::memcpy(&p.bytes, f.bytes, f.length);
-          p.length = f.length;
-        } else {
-          p = {static_cast<std::uint32_t>(b), 1};  // little-endian: the byte comes first
-        }
+        const bool digit = convert && b < 0x80 && it != latinToArabicIndic.end();
+        bytesOut[convert][b] = digit ? packed(it->second) : (static_cast<std::uint32_t>(b) | 1u << 24);
       }
     }
   }
@@ -173,11 +186,6 @@ const Tables& tables() {
   return t;
 }
 
-constexpr int slotFor(bool joinedBefore, bool joinsNext) {
-  if (joinedBefore) return joinsNext ? RtlTextShaper::Medial : RtlTextShaper::Final;
-  return joinsNext ? RtlTextShaper::Initial : RtlTextShaper::Isolated;
-}
-
 // The UTF-8 loop reads Arabic letters as two-byte sequences with a lead byte
 // D8..DB. A lead byte never occurs inside another sequence, so it stays in
 // step with well-formed text and passes broken bytes through one by one. Its
@@ -185,10 +193,18 @@ constexpr int slotFor(bool joinedBefore, bool joinsNext) {
 static_assert(std::endian::native == std::endian::little);
 
 constexpr unsigned kLamRow = 30;
-static_assert(kRows[kLamRow].letter == kLam);
-// Rows 1-3 are the alefs that form a ligature after lam.
+static_assert(kRows[kLamRow].letter == kLam && kRows[kLamRow].joinsNext);
+constexpr unsigned kLamId = letterId(kLamRow, true);
+// Rows 1-3 are the alefs that form a ligature after lam; none joins forward.
 static_assert(ligatureFor(kRows[1].letter) && ligatureFor(kRows[2].letter) && ligatureFor(kRows[3].letter) &&
               !ligatureFor(kRows[0].letter) && !ligatureFor(kRows[4].letter));
+static_assert(!kRows[1].joinsNext && !kRows[2].joinsNext && !kRows[3].joinsNext);
+constexpr bool isLigatureAlefId(unsigned id) {
+  return id == letterId(1, false) || id == letterId(2, false) || id == letterId(3, false);
+}
+// U+FEF5, U+FEF7, U+FEF9 (EF BB B5/B7/B9), packed like the forms.
+constexpr std::uint32_t ligatureById(unsigned alefId) { return 0x03B5BBEFu + (((alefId >> 2) - 1u) * 2u << 16); }
+static_assert(ligatureById(letterId(3, false)) == 0x03B9BBEFu);
 
 inline std::uint16_t load16(const unsigned char* p) {
   std::uint16_t v;
@@ -220,51 +236,50 @@ std::string RtlTextShaper::FixTextForDisplay(const std::string& logicalInput, bo
   // last 32-bit store.
   std::string result(2 * n + 4, '\0');
   char* o = result.data();
-  // Plain pointers: stores through `o` could otherwise force the table
-  // addresses to be read again on every character.
-  const Tables::Packed* const bytesOut = t.packedBytes[convertNumbersToArabicIndic ? 1 : 0].data();
-  const std::uint8_t* const rowOfPair = t.rowOfPair.data();
-  const std::uint8_t* const joinsOfRow = t.joinsOfRow.data();
-  const std::array<Tables::Packed, 4>* const forms = t.packedForms.data();
-  // Rows of the current unit and the two after it (when the current one is
-  // a letter, the next starts two bytes on). Carrying them means each letter
-  // is looked up once, and a ligature is just lam followed by rows 1-3.
-  const auto isLigatureAlef = [](unsigned row) { return row - 1u < 3u; };
-  unsigned prevJoins = 0;
+  const std::uint32_t* const bytesOut = t.bytesOut[convertNumbersToArabicIndic ? 1 : 0].data();
+  const std::uint8_t* const idOfPair = t.idOfPair.data();
+  const std::uint32_t* const forms = t.formsById.data();
+  const auto idAt = [idOfPair](const unsigned char* q) -> unsigned { return idOfPair[load16(q)]; };
+  const auto put = [&o](std::uint32_t packed) {
+    std::memcpy(o, &packed, 4);
+    o += packed >> 24;
+  };
+
   const unsigned char* p = s;
   const unsigned char* const end = s + n;
+  unsigned id0 = idAt(p);
   while (p < end) {
-    unsigned r0 = rowOfPair[load16(p)];
-    if (r0 == 0xFF) {
-      const Tables::Packed f = bytesOut[*p];
-      std::memcpy(o, &f.bytes, 4);
-      o += f.length;
-      prevJoins = 0;
+    if (!isLetterId(id0)) {
+      put(bytesOut[*p]);
       ++p;
+      id0 = idAt(p);
       continue;
     }
-    unsigned r1 = rowOfPair[load16(p + 2)];
-    do {
-      const unsigned r2 = rowOfPair[load16(p + 4)];
-      if (r0 == kLamRow && isLigatureAlef(r1)) [[unlikely]] {
-        const std::uint32_t lig = 0x0080BBEF | (ligatureFor(kRows[r1].letter) & 0x3F) << 16;
-        std::memcpy(o, &lig, 4);
-        o += 3;
-        prevJoins = 0;
-        p += 4;
-        break;  // the rows after a ligature are read afresh
+    if (id0 == kLamId && isLigatureAlefId(idAt(p + 2))) {
+      put(ligatureById(idAt(p + 2)));
+      p += 4;
+      id0 = idAt(p);
+      continue;
+    }
+    // A run of letters, none of them the lam of a ligature at its start.
+    unsigned prevJoins = 0;  // 2 when the letter before joins forward
+    for (;;) {
+      const unsigned id1 = idAt(p + 2);
+      unsigned nextIsLetter = id1 & 1;
+      if (id1 == kLamId) [[unlikely]] {
+        if (isLigatureAlefId(idAt(p + 4))) {
+          put(forms[id0 * 4 + prevJoins]);
+          p += 2;
+          id0 = id1;
+          break;  // the outer loop writes the ligature
+        }
       }
-      const unsigned nextIsLetter =
-          static_cast<unsigned>(r1 != 0xFF) & ~static_cast<unsigned>(r1 == kLamRow && isLigatureAlef(r2));
-      const unsigned joins = joinsOfRow[r0];
-      const Tables::Packed f = forms[r0][prevJoins * 2u + (joins & nextIsLetter & 1u)];
-      std::memcpy(o, &f.bytes, 4);
-      o += f.length;
-      prevJoins = joins;
+      put(forms[id0 * 4 + prevJoins + nextIsLetter]);
+      prevJoins = id0 & 2;
       p += 2;
-      r0 = r1;
-      r1 = r2;
-    } while (r0 != 0xFF);
+      id0 = id1;
+      if (!isLetterId(id0)) break;
+    }
   }
   result.resize(static_cast<std::size_t>(o - result.data()));
   return result;
