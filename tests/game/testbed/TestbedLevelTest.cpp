@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "engine/audio/AudioSource.h"
+#include "engine/core/SystemInstallers.h"
+#include "engine/core/World.h"
+#include "engine/input/InputScript.h"
+#include "engine/input/InputSystem.h"
+#include "engine/level/LevelLoader.h"
+#include "engine/physics/CharacterController.h"
+#include "engine/physics/RigidBody.h"
+#include "engine/ui/text/UiText.h"
+#include "game/audio/SoundManager.h"
+#include "game/player/PlayerMovementController.h"
+#include "game/player/PlayerMovingSfx.h"
+#include "game/ui/BlackScreen.h"
+
+using namespace hush;
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+const std::string kLevel = std::string(HUSH_SOURCE_DIR) + "/levels/testbed";
+
+// The shipped testbed level in a world set up as the headless program sets it up.
+struct Testbed {
+  World world;
+  SceneObject* player = nullptr;
+  PlayerMovementController* mover = nullptr;
+
+  Testbed() {
+    EngineConfig config;
+    config.mode = RunMode::Headless;
+    installSystems(world, config);
+    LevelLoadResult level = LevelLoader::load(world, kLevel);
+    EXPECT_TRUE(level.ok) << level.error;
+    mover = world.findComponent<PlayerMovementController>();
+    if (mover) player = &mover->object();
+  }
+  void play(const std::string& script) { world.system<InputSystem>()->playScript(InputScript::parse(script)); }
+  void step(int n = 1) {
+    for (int i = 0; i < n; ++i) world.step(kFrame);
+  }
+  Vec3 at() const { return player->transform().position(); }
+  void placeAt(const Vec3& p) {
+    player->getComponent<CharacterController>()->setEnabled(false);
+    player->transform().setPosition(p);
+    player->getComponent<CharacterController>()->setEnabled(true);
+  }
+  // Names of the clips the sound pool is playing now.
+  std::set<std::string> playingClips() {
+    std::set<std::string> names;
+    for (AudioSource* s : world.findComponents<AudioSource>())
+      if (s->playing() && s->clip) names.insert(s->clip->name());
+    return names;
+  }
+};
+
+bool anyContains(const std::set<std::string>& names, const std::string& part) {
+  for (const auto& n : names)
+    if (n.find(part) != std::string::npos) return true;
+  return false;
+}
+
+}  // namespace
+
+TEST(TestbedLevelTest, TheLevelLoadsWithThePlayerRigAndServicesWired) {
+  Testbed t;
+  ASSERT_NE(t.mover, nullptr);
+  EXPECT_EQ(t.player->tag(), "Player");
+  t.step();
+  SceneObject* camera = t.world.find("/Testbed/Player/Head/Camera");
+  ASSERT_NE(camera, nullptr);
+  EXPECT_EQ(camera->parent()->parent(), t.player);
+  EXPECT_TRUE(camera->getComponent<RigidBody>()->isKinematic);
+  ASSERT_NE(t.mover->floatingJoystick.get(), nullptr);
+  ASSERT_NE(t.mover->runButton.get(), nullptr);
+  EXPECT_FALSE(t.mover->runButton->child(0)->activeSelf());
+  BlackScreen* fades = t.world.findComponent<BlackScreen>();
+  ASSERT_NE(fades, nullptr);
+  ASSERT_NE(fades->canvasGroup.get(), nullptr);
+  EXPECT_EQ(fades->canvasGroup->alpha, 0.0f);
+  auto* sound = t.world.findComponent<AudioSystem::SoundManager>();
+  ASSERT_NE(sound, nullptr);
+  EXPECT_NE(sound->sfxAudioSource.get(), nullptr);
+  EXPECT_TRUE(anyContains(t.playingClips(), "room_tone"));
+  SceneObject* loose = t.world.find("/Testbed/House/Storage/Loose Box");
+  ASSERT_NE(loose, nullptr);
+  EXPECT_EQ(loose->tag(), "Qab");
+  EXPECT_TRUE(loose->getComponent<RigidBody>()->isKinematic);
+}
+
+TEST(TestbedLevelTest, WalkingOnTheShowcaseFloorCoversFiveMetresASecond) {
+  Testbed t;
+  // 0.6 s ahead is clear: the chair stands 4 m in front of the start.
+  t.play("f20 key down W\nf80 key up W\n");
+  t.step(20);
+  const Vec3 from = t.at();
+  t.step(36);
+  const Vec3 to = t.at();
+  EXPECT_NEAR(glm::length(Vec3(to.x - from.x, 0, to.z - from.z)), 3.0f, 0.05f);
+  EXPECT_NEAR(to.y, from.y, 1e-3f);  // stays on the floor
+}
+
+TEST(TestbedLevelTest, ASprintFromShiftRunsThenCountsDownOnTheRunButton) {
+  Testbed t;
+  // Sideways to the left, where the room is clear for 4 m.
+  t.play("f10 key down A\nf10 key down LeftShift\nf11 key up LeftShift\nf40 key up A\n");
+  t.step(12);
+  const Vec3 from = t.at();
+  t.step(12);  // 0.2 s at 10 m/s
+  EXPECT_NEAR(glm::length(t.at() - from), 2.0f, 0.05f);
+  SceneObject* label = t.mover->runButton->child(0);
+  const float breath = t.mover->afterRunSFX->length() * 0.5f;
+  t.step(static_cast<int>((3.0f + breath) * 60.0f) - 12);
+  EXPECT_TRUE(label->activeSelf());
+  EXPECT_FALSE(t.mover->runButton->child(1)->activeSelf());
+  EXPECT_EQ(label->getComponent<ui::UiText>()->text, "2:00");
+  t.step(60);
+  EXPECT_EQ(label->getComponent<ui::UiText>()->text, "1:59");
+}
+
+TEST(TestbedLevelTest, FootstepsComeFromTheSetOfTheFloorUnderfoot) {
+  struct Case {
+    Vec3 where;
+    const char* set;
+  };
+  for (const Case& c : {Case{{0, 0.9f, -3.6f}, "step_wood"}, Case{{-4, 0.9f, 11.5f}, "step_tile"},
+                        Case{{-12, 2.5f, 17}, "step_carpet"}, Case{{-1, 0.9f, 20}, "step_concrete"}}) {
+    Testbed t;
+    t.step();
+    t.placeAt(c.where);
+    t.step(30);
+    t.player->getComponent<PlayerMovingSfx>()->PlayLayerSound();
+    t.step();
+    const auto clips = t.playingClips();
+    EXPECT_TRUE(anyContains(clips, c.set)) << c.set;
+    for (const char* other : {"step_wood", "step_tile", "step_carpet", "step_concrete"})
+      if (std::string(other) != c.set) {
+        EXPECT_FALSE(anyContains(clips, other)) << c.set << " " << other;
+      }
+  }
+}
+
+// The walk climbs the stairs to the landing, goes down the ramp and slides
+// through the 1.1 m corridor at an angle; every room's bounds are entered.
+TEST(TestbedLevelTest, TheWalkScriptVisitsEveryRoomAndEndsFarFromTheStart) {
+  Testbed t;
+  t.world.system<InputSystem>()->playScript(InputScript::load(kLevel + "/walk.input"));
+  struct Room {
+    const char* name;
+    Vec3 lo, hi;
+    bool seen = false;
+  };
+  std::array<Room, 8> rooms{{{"showcase", {-4, 0, -5}, {4, 1.5f, 5}},
+                             {"corridor", {1, 0, 5.3f}, {3, 1.5f, 9.2f}},
+                             {"hall", {-10, 0, 9.5f}, {10, 1.5f, 13.5f}},
+                             {"stairs", {-12.9f, 1.2f, 9.5f}, {-10.5f, 2.4f, 13.5f}},
+                             {"landing", {-16, 2.4f, 9.5f}, {-12.9f, 2.6f, 13.5f}},
+                             {"bedroom", {-16, 2.4f, 13.7f}, {-8, 2.6f, 19.7f}},
+                             {"ramp", {-8, 1.0f, 16.5f}, {-3.6f, 2.4f, 18}},
+                             {"narrow corridor", {2.45f, 0, 13.7f}, {3.55f, 1.5f, 15.8f}}}};
+  bool storage = false;
+  const Vec3 start = t.at();
+  for (int f = 0; f < 760; ++f) {
+    t.step();
+    const Vec3 p = t.at();
+    for (Room& r : rooms)
+      if (glm::all(glm::greaterThanEqual(p, r.lo)) && glm::all(glm::lessThanEqual(p, r.hi))) r.seen = true;
+    if (p.x > -3.6f && p.x < 4 && p.z > 16 && p.z < 22 && p.y < 1.5f) storage = true;
+  }
+  for (const Room& r : rooms) EXPECT_TRUE(r.seen) << r.name;
+  EXPECT_TRUE(storage);
+  EXPECT_GT(glm::length(t.at() - start), 12.0f);
+}
+
+TEST(TestbedLevelTest, TwoRunsOfTheProgramWithTheWalkPrintTheSameLine) {
+  auto run = [] {
+    const std::string cmd =
+        std::string(HUSH_BINARY) + " --headless --level " + kLevel + " --input " + kLevel + "/walk.input --frames 760";
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(cmd.c_str(), "r"), pclose);
+    std::string out;
+    std::array<char, 512> buf{};
+    while (pipe && fgets(buf.data(), buf.size(), pipe.get())) out += buf.data();
+    return out;
+  };
+  const std::string first = run();
+  EXPECT_NE(first.find("\"Player\""), std::string::npos) << first;
+  EXPECT_EQ(first, run());
+}
