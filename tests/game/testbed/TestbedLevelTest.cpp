@@ -193,3 +193,17 @@ TEST(TestbedLevelTest, TwoRunsOfTheProgramWithTheWalkPrintTheSameLine) {
   EXPECT_NE(first.find("\"Player\""), std::string::npos) << first;
   EXPECT_EQ(first, run());
 }
+
+TEST(TestbedLevelTest, BumpingTheLooseBoxOnTheStorageShelfKnocksItDown) {
+  Testbed t;
+  t.step();
+  t.placeAt({2.4f, 0.9f, 19.2f});
+  t.play("f30 key down D\nf60 key up D\n");  // sideways into the shelf
+  SceneObject* loose = t.world.find("/Testbed/House/Storage/Loose Box");
+  ASSERT_NE(loose, nullptr);
+  const float shelfHeight = loose->transform().position().y;
+  t.step(60);
+  EXPECT_FALSE(loose->getComponent<RigidBody>()->isKinematic) << t.at().x << " " << t.at().y << " " << t.at().z;
+  t.step(120);
+  EXPECT_LT(loose->transform().position().y, shelfHeight - 0.8f);
+}
