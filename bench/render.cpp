@@ -9,6 +9,7 @@
 #include "engine/core/World.h"
 #include "engine/input/InputSystem.h"
 #include "engine/level/LevelLoader.h"
+#include "engine/physics/PhysicsSystem.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Renderer.h"
 #include "engine/tween/TweenSystem.h"
@@ -20,6 +21,8 @@ namespace {
 
 std::unique_ptr<World> makeWorld(bool withLevel, float scale = 1.0f, bool dynamic = false) {
   auto world = std::make_unique<World>();
+  // The player rig stands on the level's floor; without collisions the camera falls out of the house.
+  if (withLevel) world->addSystem<PhysicsSystem>();
   world->addSystem<InputSystem>();
   world->addSystem<TweenSystem>(*world);
   world->addSystem<ui::UiSystem>();
@@ -42,8 +45,10 @@ std::unique_ptr<World> makeWorld(bool withLevel, float scale = 1.0f, bool dynami
   return world;
 }
 
-void runFrames(benchmark::State& state, World& world) {
+void runFrames(benchmark::State& state, World& world, bool expectScene = true) {
   for (auto _ : state) world.step(1 / 60.f);
+  if (auto* rs = world.system<render::RenderSystem>(); expectScene && rs && rs->renderer().stats().triangles == 0)
+    state.SkipWithError("the 3D view drew nothing: the camera is not looking at the level");
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   if (auto* rs = world.system<render::RenderSystem>()) {
     const auto& s = rs->renderer().stats();
@@ -74,7 +79,7 @@ void TestbedFrameHalfScale(benchmark::State& state) {
 
 void EmptyFrame(benchmark::State& state) {
   auto world = makeWorld(false);
-  runFrames(state, *world);
+  runFrames(state, *world, false);
 }
 
 BENCHMARK(TestbedFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
