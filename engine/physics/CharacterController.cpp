@@ -326,6 +326,25 @@ unsigned PhysicsSystem::moveController(CharacterController& cc, const Vec3& disp
     m.flags = CollisionNone;
     m.landedSteep = false;
     end = m.run(pos, displacement, false);
+  } else if (stepUp) {
+    // Raised by the step offset, the capsule can catch a lintel or a low
+    // beam that it passes under when it walks flat: when the stepped walk
+    // fell short, keep whichever got farther.
+    const btVector3 wanted(displacement.x, 0, displacement.z);
+    auto progress = [&](const btVector3& p) {
+      btVector3 d = p - pos;
+      d.setY(0);
+      return d.dot(wanted);
+    };
+    if (progress(end) < 0.999f * wanted.length2()) {
+      Mover flat{m.impl, m.cc, m.shape, m.skin, m.cosLimit, {}, CollisionNone};
+      const btVector3 flatEnd = flat.run(pos, displacement, false);
+      if (!flat.landedSteep && progress(flatEnd) > progress(end) + 1e-6f) {
+        end = flatEnd;
+        m.hits = std::move(flat.hits);
+        m.flags = flat.flags;
+      }
+    }
   }
 
   const Vec3 endCentre = toVec(end);

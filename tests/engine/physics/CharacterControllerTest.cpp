@@ -132,6 +132,20 @@ TEST_F(CharacterControllerTest, ClimbsStepsWithinStepOffsetButNotHigherOnes) {
   }
 }
 
+TEST_F(CharacterControllerTest, WalksThroughADoorwayLowerThanItsHeightPlusTheStepOffset) {
+  floor();
+  // A 2.25 m doorway: the 2 m capsule (and its skin) fits under the lintel,
+  // but not once it is raised by its 0.3 m step offset.
+  box("Wall L", {-1.7f, 1.5f, 3}, {2, 3, 0.2f});
+  box("Wall R", {1.7f, 1.5f, 3}, {2, 3, 0.2f});
+  box("Lintel", {0, 2.7f, 3}, {1.4f, 0.9f, 0.2f});
+  auto& cc = controller({0, 0, 0});
+  walk(cc, Vec3(0), 5);
+  walk(cc, {0, 0, 5.0f / 60.0f}, 90);
+  EXPECT_GT(feet(cc).z, 5.0f);
+  EXPECT_NEAR(feet(cc).y, 0.0f, 0.03f);
+}
+
 SceneObject& ramp(PhysicsTest& t, World& w, float degrees) {
   (void)t;
   // A long slab tilted about X so that it rises towards +Z, its low edge at z = 1.
