@@ -207,3 +207,19 @@ TEST(TestbedLevelTest, BumpingTheLooseBoxOnTheStorageShelfKnocksItDown) {
   t.step(120);
   EXPECT_LT(loose->transform().position().y, shelfHeight - 0.8f);
 }
+
+TEST(TestbedLevelTest, DeveloperKeysKillAndReviveTheCameraAndTeleportToTheStorageRoom) {
+  Testbed t;
+  t.play("f10 key down K\nf11 key up K\nf40 key down K\nf41 key up K\nf60 key down T\nf61 key up T\n");
+  SceneObject* camera = t.world.find("/Testbed/Player/Head/Camera");
+  ASSERT_NE(camera, nullptr);
+  t.step(30);
+  EXPECT_FALSE(camera->getComponent<RigidBody>()->isKinematic);  // the death camera is loose
+  t.step(15);
+  EXPECT_TRUE(camera->getComponent<RigidBody>()->isKinematic);
+  EXPECT_EQ(camera->transform().localPosition(), Vec3(0, 0, 0));
+  t.step(60);  // half a second of black, then the move
+  const Vec3 marker = t.world.find("/Testbed/House/Storage/Teleport Marker")->transform().position();
+  EXPECT_NEAR(t.at().x, marker.x, 1e-3f);
+  EXPECT_NEAR(t.at().z, marker.z, 1e-3f);
+}
