@@ -130,8 +130,8 @@ TEST(TestbedLevelTest, FootstepsComeFromTheSetOfTheFloorUnderfoot) {
     Vec3 where;
     const char* set;
   };
-  for (const Case& c : {Case{{0, 0.9f, -3.6f}, "step_wood"}, Case{{-4, 0.9f, 11.5f}, "step_tile"},
-                        Case{{-12, 2.5f, 17}, "step_carpet"}, Case{{-1, 0.9f, 20}, "step_concrete"}}) {
+  for (const Case& c : {Case{{0, 1.1f, -3.6f}, "step_wood"}, Case{{-4, 1.1f, 11.5f}, "step_tile"},
+                        Case{{-12, 2.7f, 17}, "step_carpet"}, Case{{-1, 1.1f, 20}, "step_concrete"}}) {
     Testbed t;
     t.step();
     t.placeAt(c.where);
