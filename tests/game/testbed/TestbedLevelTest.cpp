@@ -14,6 +14,7 @@
 #include "engine/level/LevelLoader.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/RigidBody.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/text/UiText.h"
 #include "game/audio/SoundManager.h"
 #include "game/player/PlayerMovementController.h"
@@ -33,9 +34,10 @@ struct Testbed {
   SceneObject* player = nullptr;
   PlayerMovementController* mover = nullptr;
 
-  Testbed() {
+  explicit Testbed(bool touch = false) {
     EngineConfig config;
     config.mode = RunMode::Headless;
+    config.touch = touch;
     installSystems(world, config);
     LevelLoadResult level = LevelLoader::load(world, kLevel);
     EXPECT_TRUE(level.ok) << level.error;
@@ -166,6 +168,7 @@ TEST(TestbedLevelTest, TheWalkScriptVisitsEveryRoomAndEndsFarFromTheStart) {
                              {"ramp", {-8, 1.0f, 16.5f}, {-3.6f, 2.4f, 18}},
                              {"narrow corridor", {2.45f, 0, 13.7f}, {3.55f, 1.5f, 15.8f}}}};
   bool storage = false;
+  std::set<std::string> steps;
   const Vec3 start = t.at();
   for (int f = 0; f < 760; ++f) {
     t.step();
@@ -173,7 +176,11 @@ TEST(TestbedLevelTest, TheWalkScriptVisitsEveryRoomAndEndsFarFromTheStart) {
     for (Room& r : rooms)
       if (glm::all(glm::greaterThanEqual(p, r.lo)) && glm::all(glm::lessThanEqual(p, r.hi))) r.seen = true;
     if (p.x > -3.6f && p.x < 4 && p.z > 16 && p.z < 22 && p.y < 1.5f) storage = true;
+    for (const std::string& clip : t.playingClips())
+      if (clip.find("step_") != std::string::npos) steps.insert(clip.substr(clip.find("step_"), 9));
   }
+  // The head bob's footsteps on the way: every floor sounds its own set.
+  EXPECT_EQ(steps, (std::set<std::string>{"step_wood", "step_tile", "step_carp", "step_conc"}));
   for (const Room& r : rooms) EXPECT_TRUE(r.seen) << r.name;
   EXPECT_TRUE(storage);
   EXPECT_GT(glm::length(t.at() - start), 12.0f);
@@ -222,4 +229,20 @@ TEST(TestbedLevelTest, DeveloperKeysKillAndReviveTheCameraAndTeleportToTheStorag
   const Vec3 marker = t.world.find("/Testbed/House/Storage/Teleport Marker")->transform().position();
   EXPECT_NEAR(t.at().x, marker.x, 1e-3f);
   EXPECT_NEAR(t.at().z, marker.z, 1e-3f);
+}
+
+TEST(TestbedLevelTest, TappingTheRunButtonInTouchModeStartsASprint) {
+  Testbed t(true);
+  t.step();
+  ASSERT_TRUE(t.mover->isMobile);
+  auto corners = t.mover->runButton->getComponent<ui::RectTransform>()->worldCorners();
+  const Vec2 centre = (corners[0] + corners[2]) * 0.5f;
+  InputSystem& input = *t.world.system<InputSystem>();
+  input.queue(InputEvent::mouseMove(centre));
+  input.queue(InputEvent::mouseDown(MouseButton::Left));  // finger 0
+  t.step();
+  input.queue(InputEvent::mouseUp(MouseButton::Left));
+  t.step(3);
+  EXPECT_FALSE(t.mover->canRun);
+  EXPECT_FLOAT_EQ(t.mover->currentMovementSpeed, t.mover->runSpeed);
 }
