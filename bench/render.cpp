@@ -3,6 +3,8 @@
 // (clear and present only) is the reference the scene is compared against.
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -45,8 +47,20 @@ std::unique_ptr<World> makeWorld(bool withLevel, float scale = 1.0f, bool dynami
   return world;
 }
 
+// CPU time of the whole process, the renderer's threads included: steadier
+// than wall time when other work shares the machine.
+double processCpuSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
+
 void runFrames(benchmark::State& state, World& world, bool expectScene = true) {
+  const double cpuStart = processCpuSeconds();
   for (auto _ : state) world.step(1 / 60.f);
+  state.counters["cpu_ms"] = (processCpuSeconds() - cpuStart) * 1000.0 /
+                             static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
   if (auto* rs = world.system<render::RenderSystem>(); expectScene && rs && rs->renderer().stats().triangles == 0)
     state.SkipWithError("the 3D view drew nothing: the camera is not looking at the level");
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
