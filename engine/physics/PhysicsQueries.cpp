@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "engine/core/World.h"
 #include "engine/physics/Physics.h"
@@ -31,34 +32,102 @@ int childIndexOf(const btCollisionWorld::LocalRayResult& r) {
   return r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
 }
 
-// A ray that starts inside a convex collider does not hit it.
-bool startsInside(const btCollisionObject* o, float fraction) {
-  if (fraction > 1e-6f) return false;
+// Where the ray from `from` to `to` enters one convex shape, as a fraction
+// of the ray: 0 when it starts inside; nothing when it misses. Only the
+// shapes colliders are made of are known; others answer "inside".
+std::optional<float> entersShape(const btCollisionShape* s, const btTransform& t, const btVector3& from,
+                                 const btVector3& to, btVector3& normal) {
+  const btTransform inv = t.inverse();
+  const btVector3 a = inv * from, d = inv.getBasis() * (to - from);
+  if (const auto* box = dynamic_cast<const btBoxShape*>(s)) {
+    const btVector3 h = box->getHalfExtentsWithMargin();
+    float tEnter = 0.0f, tExit = 1.0f;
+    int axis = -1;
+    float sign = 0.0f;
+    for (int i = 0; i < 3; ++i) {
+      if (std::abs(d[i]) < 1e-12f) {
+        if (a[i] < -h[i] || a[i] > h[i]) return std::nullopt;
+        continue;
+      }
+      float t0 = (-h[i] - a[i]) / d[i], t1 = (h[i] - a[i]) / d[i];
+      const float enterSign = t0 < t1 ? -1.0f : 1.0f;
+      if (t0 > t1) std::swap(t0, t1);
+      if (t0 > tEnter) {
+        tEnter = t0;
+        axis = i;
+        sign = enterSign;
+      }
+      tExit = std::min(tExit, t1);
+      if (tEnter > tExit) return std::nullopt;
+    }
+    if (axis < 0) return 0.0f;  // the start is inside the box
+    btVector3 n(0, 0, 0);
+    n[axis] = sign;
+    normal = t.getBasis() * n;
+    return tEnter;
+  }
+  if (const auto* sphere = dynamic_cast<const btSphereShape*>(s)) {
+    const float r = sphere->getRadius();
+    const float dd = d.length2(), b = a.dot(d), c = a.length2() - r * r;
+    if (c <= 0.0f) return 0.0f;
+    const float disc = b * b - dd * c;
+    if (disc < 0.0f || dd < 1e-12f) return std::nullopt;
+    const float hit = (-b - std::sqrt(disc)) / dd;
+    if (hit < 0.0f || hit > 1.0f) return std::nullopt;
+    normal = t.getBasis() * (a + d * hit).normalized();
+    return hit;
+  }
+  return 0.0f;
+}
+
+// Bullet's convex ray test reports a ray that starts within a shape's
+// collision margin (4 cm round a box) at fraction 0, as if it started
+// inside. Tell the two apart with the real shape: a ray that truly starts
+// inside a convex collider does not hit it; one that starts in the margin
+// hits where it really meets the surface. Returns false to skip the hit.
+bool resolveStart(const btCollisionObject* o, int childIndex, const btVector3& from, const btVector3& to,
+                  float& fraction, btVector3& normal) {
+  if (fraction > 1e-6f) return true;
   const btCollisionShape* s = o->getCollisionShape();
-  return s && (s->isConvex() || s->isCompound());
+  if (!s || !(s->isConvex() || s->isCompound())) return true;
+  const btTransform& t = o->getWorldTransform();
+  std::optional<float> enter;
+  if (const auto* compound = dynamic_cast<const btCompoundShape*>(s)) {
+    if (childIndex < 0 || childIndex >= compound->getNumChildShapes()) return false;
+    enter = entersShape(compound->getChildShape(childIndex), t * compound->getChildTransform(childIndex), from, to,
+                        normal);
+  } else {
+    enter = entersShape(s, t, from, to, normal);
+  }
+  if (!enter || *enter <= 0.0f) return false;
+  fraction = *enter;
+  return true;
 }
 
 struct ClosestRay : btCollisionWorld::RayResultCallback {
   LayerMask mask;
   bool triggers;
-  btVector3 from;
+  btVector3 from, to;
   ColliderEntry* entry = nullptr;
   btVector3 normal{0, 0, 0};
 
-  ClosestRay(LayerMask m, bool t, const btVector3& f) : mask(m), triggers(t), from(f) {}
+  ClosestRay(LayerMask m, bool t, const btVector3& f, const btVector3& e) : mask(m), triggers(t), from(f), to(e) {}
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     return acceptsHandle(Impl::handleOf(static_cast<const btCollisionObject*>(proxy->m_clientObject)), mask, triggers);
   }
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
     ColliderEntry* e = Impl::resolve(r.m_collisionObject, childIndexOf(r));
-    if (!e || !acceptsEntry(*e, mask, triggers) || startsInside(r.m_collisionObject, r.m_hitFraction))
+    if (!e || !acceptsEntry(*e, mask, triggers)) return m_closestHitFraction;
+    float fraction = r.m_hitFraction;
+    btVector3 n =
+        normalInWorld ? r.m_hitNormalLocal : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    if (!resolveStart(r.m_collisionObject, childIndexOf(r), from, to, fraction, n) || fraction >= m_closestHitFraction)
       return m_closestHitFraction;
-    m_closestHitFraction = r.m_hitFraction;
+    m_closestHitFraction = fraction;
     m_collisionObject = r.m_collisionObject;
     entry = e;
-    normal =
-        normalInWorld ? r.m_hitNormalLocal : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-    return r.m_hitFraction;
+    normal = n;
+    return fraction;
   }
 };
 
@@ -73,15 +142,19 @@ struct AllRay : btCollisionWorld::RayResultCallback {
   };
   std::vector<Hit> hits;
 
-  AllRay(LayerMask m, bool t, const btVector3& f) : mask(m), triggers(t), from(f) {}
+  btVector3 to;
+  AllRay(LayerMask m, bool t, const btVector3& f, const btVector3& e) : mask(m), triggers(t), from(f), to(e) {}
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     return acceptsHandle(Impl::handleOf(static_cast<const btCollisionObject*>(proxy->m_clientObject)), mask, triggers);
   }
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
     ColliderEntry* e = Impl::resolve(r.m_collisionObject, childIndexOf(r));
-    if (!e || !acceptsEntry(*e, mask, triggers) || startsInside(r.m_collisionObject, r.m_hitFraction)) return 1.0f;
-    const btVector3 n =
+    if (!e || !acceptsEntry(*e, mask, triggers)) return 1.0f;
+    btVector3 n =
         normalInWorld ? r.m_hitNormalLocal : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    float fraction = r.m_hitFraction;
+    if (!resolveStart(r.m_collisionObject, childIndexOf(r), from, to, fraction, n)) return 1.0f;
+    r.m_hitFraction = fraction;
     // One hit per collider, the nearest.
     for (Hit& h : hits)
       if (h.entry == e) {
@@ -140,7 +213,7 @@ bool PhysicsSystem::raycast(World& world, const Vec3& origin, const Vec3& direct
   const btVector3 dir = toBt(direction / len);
   const btVector3 from = toBt(origin);
   const btVector3 to = from + dir * dist;
-  ClosestRay cb(mask, wantsTriggers(triggers, queriesHitTriggers), from);
+  ClosestRay cb(mask, wantsTriggers(triggers, queriesHitTriggers), from, to);
   impl_->world.rayTest(from, to, cb);
   if (!cb.entry) return false;
   hit = makeHit(*cb.entry, from, dir, cb.m_closestHitFraction * dist, cb.normal);
@@ -156,7 +229,7 @@ std::vector<RaycastHit> PhysicsSystem::raycastAll(World& world, const Vec3& orig
   const float dist = std::min(maxDistance, kLongestRay);
   const btVector3 dir = toBt(direction / len);
   const btVector3 from = toBt(origin);
-  AllRay cb(mask, wantsTriggers(triggers, queriesHitTriggers), from);
+  AllRay cb(mask, wantsTriggers(triggers, queriesHitTriggers), from, from + dir * dist);
   impl_->world.rayTest(from, from + dir * dist, cb);
   std::sort(cb.hits.begin(), cb.hits.end(), [](const auto& a, const auto& b) { return a.fraction < b.fraction; });
   for (const auto& h : cb.hits) out.push_back(makeHit(*h.entry, from, dir, h.fraction * dist, h.normal));

@@ -168,5 +168,22 @@ TEST_F(QueryTest, WorldWithoutPhysicsAnswersNothing) {
   EXPECT_TRUE(Physics::overlapSphere(bare, Vec3(0), 5).empty());
 }
 
+TEST_F(QueryTest, ShortRayStartingJustAboveAFloorHitsItAtTheRightDistance) {
+  // Bullet rounds boxes with a 4 cm margin; a footstep ray starts that close.
+  box("Floor", {0, -0.05f, 0}, {8, 0.1f, 8});
+  steps(1);
+  for (float start : {0.002f, 0.005f, 0.01f, 0.03f, 0.05f}) {
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::raycast(world, {1, start, 1}, {0, -1, 0}, hit, 0.1f)) << start;
+    EXPECT_NEAR(hit.distance, start, 1e-3f) << start;
+    EXPECT_NEAR(hit.point.y, 0.0f, 1e-3f) << start;
+    EXPECT_NEAR(hit.normal.y, 1.0f, 1e-3f) << start;
+    EXPECT_EQ(Physics::raycastAll(world, {1, start, 1}, {0, -1, 0}, 0.1f).size(), 1u) << start;
+  }
+  // From inside the box the ray still does not hit it.
+  RaycastHit inside;
+  EXPECT_FALSE(Physics::raycast(world, {1, -0.05f, 1}, {0, -1, 0}, inside, 0.1f));
+}
+
 }  // namespace
 }  // namespace hush::test
