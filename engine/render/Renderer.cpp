@@ -30,6 +30,7 @@ struct GpuMesh {
   std::vector<MeshMaterial> materials;
   Vec3 center{0};
   float radius = 0.0f;
+  Vec3 halfSize{0};  // of the local bounding box, around center
   int triangles = 0;
 };
 
@@ -80,6 +81,27 @@ struct Frustum {
     return true;
   }
 };
+
+// Distance from a point to a drawn mesh's bounding box, oriented and scaled
+// with the object; 0 inside. Transforms with shear (non-orthogonal axes) get
+// 0, which keeps every light.
+float boxDistance(const DrawItem& it, const Vec3& p) {
+  const Vec3 d = p - it.center;
+  Vec3 axes[3];
+  float outside2 = 0.0f;
+  for (int k = 0; k < 3; ++k) {
+    const Vec3 column(it.model[k]);
+    const float len = glm::length(column);
+    if (len < 1e-8f) return 0.0f;
+    axes[k] = column / len;
+    const float along = std::abs(glm::dot(d, axes[k]));
+    const float half = it.mesh->halfSize[k] * len;
+    if (along > half) outside2 += (along - half) * (along - half);
+  }
+  for (int k = 0; k < 3; ++k)
+    if (std::abs(glm::dot(axes[k], axes[(k + 1) % 3])) > 1e-3f) return 0.0f;
+  return std::sqrt(outside2);
+}
 
 // Per-position average of the vertex normals, so that an outline hull pushed
 // along them stays closed at hard edges.
@@ -249,6 +271,7 @@ struct Renderer::Impl {
     const MeshBounds b = mesh->bounds();
     g.center = (b.min + b.max) * 0.5f;
     g.radius = glm::length(b.max - b.min) * 0.5f;
+    g.halfSize = (b.max - b.min) * 0.5f;
     g.triangles = static_cast<int>(mesh->triangleCount());
     return &meshes.emplace(mesh->id(), std::move(g)).first->second;
   }
@@ -576,6 +599,10 @@ void Renderer::Impl::renderScene(const World& world, const Camera& camera, int w
     const Vec3 d = it.center - l.position;
     const float dist = glm::length(d);
     if (dist > l.range + it.radius) return false;
+    // Long walls and floors have bounding spheres far bigger than they are:
+    // measure to the oriented box instead, so each pays only for the lights
+    // that reach it (a light adds nothing beyond its range).
+    if (boxDistance(it, l.position) > l.range) return false;
     if (l.type == 2 && dist > it.radius) {
       const float angleToCenter = std::acos(std::clamp(glm::dot(d / dist, l.direction), -1.0f, 1.0f));
       const float slack = std::asin(std::clamp(it.radius / dist, 0.0f, 1.0f));

@@ -87,6 +87,29 @@ TEST_F(RenderSceneTest, PointAndDirectionalLightsLightFacingSurfaces) {
   EXPECT_NEAR(luminance(*withSun, 2, kHeight / 2), luminance(*withSun, kWidth / 2, kHeight / 2), 0.03f);
 }
 
+// Which lights reach an object is measured to its turned and stretched box,
+// not its bounding sphere: a bulb by the far end of a long, rotated wall
+// still lights that end although the wall's centre lies well out of range.
+TEST_F(RenderSceneTest, BulbNearTheEndOfALongRotatedWallLightsThatEnd) {
+  addSettings({0, 0, 0});
+  MeshRenderer& wall = addBox("Wall", {0, 1.5f, 0}, {20, 6, 0.2f}, {0.8f, 0.8f, 0.8f});
+  wall.material.specular = 0;
+  wall.transform().setEulerAngles({0, 30, 0});
+  const Mat4 model = wall.transform().localToWorld();
+  const Vec3 end = Vec3(model * Vec4(-0.45f, 0, 0, 1));
+  const Vec3 out = -glm::normalize(Vec3(model[2]));  // the face towards the camera
+  addCamera(end + out * 3.0f, {0, 30, 0});
+  auto dark = frame();
+  SceneObject& bulb = world.createObject("Bulb");
+  bulb.transform().setPosition(end + out * 1.0f);
+  Light& light = bulb.addComponent<Light>();
+  light.range = 3;
+  ASSERT_GT(glm::length(wall.transform().position() - bulb.transform().position()), 8.0f);
+  auto lit = frame();
+  EXPECT_LT(luminance(*dark, kWidth / 2, kHeight / 2), 0.02f);
+  EXPECT_GT(luminance(*lit, kWidth / 2, kHeight / 2), 0.3f);
+}
+
 TEST_F(RenderSceneTest, OutlineSurroundsTheObjectAndItsChildrenOnlyWhileOn) {
   addCamera({0, 0, -5});
   RenderSettings& s = addSettings({1, 1, 1});
