@@ -8,6 +8,8 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsImpl.h"
 
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
 namespace hush {
 
 namespace {
@@ -111,7 +113,9 @@ struct ClosestRay : btCollisionWorld::RayResultCallback {
   ColliderEntry* entry = nullptr;
   btVector3 normal{0, 0, 0};
 
-  ClosestRay(LayerMask m, bool t, const btVector3& f, const btVector3& e) : mask(m), triggers(t), from(f), to(e) {}
+  ClosestRay(LayerMask m, bool t, const btVector3& f, const btVector3& e) : mask(m), triggers(t), from(f), to(e) {
+    m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+  }
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     return acceptsHandle(Impl::handleOf(static_cast<const btCollisionObject*>(proxy->m_clientObject)), mask, triggers);
   }
@@ -143,7 +147,9 @@ struct AllRay : btCollisionWorld::RayResultCallback {
   std::vector<Hit> hits;
 
   btVector3 to;
-  AllRay(LayerMask m, bool t, const btVector3& f, const btVector3& e) : mask(m), triggers(t), from(f), to(e) {}
+  AllRay(LayerMask m, bool t, const btVector3& f, const btVector3& e) : mask(m), triggers(t), from(f), to(e) {
+    m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+  }
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     return acceptsHandle(Impl::handleOf(static_cast<const btCollisionObject*>(proxy->m_clientObject)), mask, triggers);
   }

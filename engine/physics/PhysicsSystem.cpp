@@ -8,6 +8,8 @@
 #include "engine/level/Mesh.h"
 #include "engine/physics/PhysicsImpl.h"
 
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
 namespace hush {
 
 namespace {
@@ -723,8 +725,9 @@ void PhysicsSystem::setLayerCollision(int a, int b, bool collide) {
 
 bool PhysicsSystem::layersCollide(int a, int b) const { return impl_->layersCollide(a, b); }
 
-bool PhysicsSystem::rawBulletRaycast(const Vec3& from, const Vec3& to, Vec3& point) const {
+bool PhysicsSystem::rawBulletRaycast(const Vec3& from, const Vec3& to, Vec3& point, bool gjk) const {
   btCollisionWorld::ClosestRayResultCallback cb(toBt(from), toBt(to));
+  if (gjk) cb.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
   impl_->world.rayTest(toBt(from), toBt(to), cb);
   if (cb.hasHit()) point = toVec(cb.m_hitPointWorld);
   return cb.hasHit();

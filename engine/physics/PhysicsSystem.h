@@ -61,7 +61,8 @@ class PhysicsSystem : public WorldSystem {
 
   // Bullet's own closest-hit ray on the same world, no filtering: the
   // baseline that the benchmark compares raycast() against.
-  bool rawBulletRaycast(const Vec3& from, const Vec3& to, Vec3& point) const;
+  // gjk: the convex cast that the engine's rays use (exact near surfaces).
+  bool rawBulletRaycast(const Vec3& from, const Vec3& to, Vec3& point, bool gjk = false) const;
 
   struct Impl;
 

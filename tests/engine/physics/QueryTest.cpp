@@ -172,7 +172,7 @@ TEST_F(QueryTest, ShortRayStartingJustAboveAFloorHitsItAtTheRightDistance) {
   // Bullet rounds boxes with a 4 cm margin; a footstep ray starts that close.
   box("Floor", {0, -0.05f, 0}, {8, 0.1f, 8});
   steps(1);
-  for (float start : {0.002f, 0.005f, 0.01f, 0.03f, 0.05f}) {
+  for (float start : {0.0005f, 0.002f, 0.01f, 0.03f, 0.05f}) {
     RaycastHit hit;
     ASSERT_TRUE(Physics::raycast(world, {1, start, 1}, {0, -1, 0}, hit, 0.1f)) << start;
     EXPECT_NEAR(hit.distance, start, 1e-3f) << start;
