@@ -146,7 +146,7 @@ struct Renderer::Impl {
         spotCone, shadowMap;
     std::uint64_t frameSet = 0;  // frame whose scene-wide uniforms it holds
   };
-  LitProgram lits[2][kMaxLitLights + 1];
+  LitProgram lits[2][2][kMaxLitLights + 1];  // [point lights only][shadowed spot][lights]
   std::unordered_map<std::uint64_t, GpuMesh> meshes;
   std::unordered_map<std::uint64_t, GpuTexture> textures;
   GLuint white = 0;
@@ -193,10 +193,11 @@ struct Renderer::Impl {
     glDeleteBuffers(1, &dynIbo);
   }
 
-  LitProgram& litFor(int lights, bool shadow) {
-    LitProgram& lp = lits[shadow ? 1 : 0][lights];
+  LitProgram& litFor(int lights, bool shadow, bool pointsOnly) {
+    pointsOnly = pointsOnly && lights > 0;
+    LitProgram& lp = lits[pointsOnly ? 1 : 0][shadow ? 1 : 0][lights];
     if (lp.program) return lp;
-    lp.program = std::make_unique<GlProgram>(shaderSource("lit"), gles, litVariant(lights, shadow));
+    lp.program = std::make_unique<GlProgram>(shaderSource("lit"), gles, litVariant(lights, shadow, pointsOnly));
     const GLuint p = lp.program->id();
     auto loc = [p](const char* name) { return glGetUniformLocation(p, name); };
     lp.model = loc("uModel");
@@ -630,7 +631,9 @@ void Renderer::Impl::renderScene(const World& world, const Camera& camera, int w
       chosen.resize(kMaxLitLights);
     }
     const bool withSpot = spot && reaches(*spot, it);
-    LitProgram& lp = litFor(static_cast<int>(chosen.size()), withSpot);
+    const bool pointsOnly =
+        std::all_of(chosen.begin(), chosen.end(), [&](int i) { return lights[static_cast<std::size_t>(i)].type == 1; });
+    LitProgram& lp = litFor(static_cast<int>(chosen.size()), withSpot, pointsOnly);
     if (&lp != current) {
       current = &lp;
       glUseProgram(lp.program->id());

@@ -35,7 +35,8 @@ void main() {
 
 // Built in variants: LIGHT_COUNT lights (0..4) each light written
 // branch-free (directional lights have position w = 0 and an endless range,
-// point lights a cone that lets everything through), plus SHADOW_SPOT, the
+// point lights a cone that lets everything through), POINT_LIGHTS_ONLY when
+// all of them are point lights (no cone to weigh), plus SHADOW_SPOT, the
 // shadowed spot light. Software rasterisers and phone GPUs both pay for
 // every instruction of a masked branch, so nothing here loops or branches.
 const char* kLitFragment = R"(
@@ -89,13 +90,19 @@ void main() {
   vec3 spec = vec3(0.0);
 #if LIGHT_COUNT > 0
   for (int i = 0; i < LIGHT_COUNT; ++i) {
+#if POINT_LIGHTS_ONLY
+    vec3 d = uLightPos[i].xyz - vWorldPos;
+#else
     vec3 d = uLightPos[i].xyz - vWorldPos * uLightPos[i].w;
+#endif
     float dist = length(d);
     vec3 l = d / max(dist, 1e-4);
     float x = dist * uLightDir[i].w;
     float window = clamp(1.0 - x * x * x * x, 0.0, 1.0);
     float atten = window * window / (1.0 + 25.0 * x * x);
+#if !POINT_LIGHTS_ONLY
     atten *= smoothstep(uLightCone[i].x, uLightCone[i].y, dot(-l, uLightDir[i].xyz));
+#endif
     // Room lights are dim and soft: diffuse only; the flashlight below adds the highlights.
     diffuse += uLightColor[i] * (atten * max(dot(n, l), 0.0));
   }
@@ -223,15 +230,17 @@ void main() { fragColor = vColor * texture(uTex, vUv); }
 
 std::vector<std::string> litVariants() {
   std::vector<std::string> v;
-  for (int shadow = 0; shadow < 2; ++shadow)
-    for (int n = 0; n <= kMaxLitLights; ++n) v.push_back(litVariant(n, shadow != 0));
+  for (int points = 0; points < 2; ++points)
+    for (int shadow = 0; shadow < 2; ++shadow)
+      for (int n = points; n <= kMaxLitLights; ++n) v.push_back(litVariant(n, shadow != 0, points != 0));
   return v;
 }
 
 }  // namespace
 
-std::string litVariant(int lights, bool shadowSpot) {
-  return "#define LIGHT_COUNT " + std::to_string(lights) + "\n#define SHADOW_SPOT " + (shadowSpot ? "1" : "0") + "\n";
+std::string litVariant(int lights, bool shadowSpot, bool pointLightsOnly) {
+  return "#define LIGHT_COUNT " + std::to_string(lights) + "\n#define SHADOW_SPOT " + (shadowSpot ? "1" : "0") +
+         "\n#define POINT_LIGHTS_ONLY " + (pointLightsOnly && lights > 0 ? "1" : "0") + "\n";
 }
 
 const std::vector<ShaderSource>& shaderSources() {

@@ -18,8 +18,9 @@ struct ShaderSource {
 
 // Most lights the lit shader takes per draw, besides the shadowed spot light.
 inline constexpr int kMaxLitLights = 4;
-// The defines of the lit shader's variant for a light count and shadowed spot.
-std::string litVariant(int lights, bool shadowSpot);
+// The defines of the lit shader's variant for a light count and shadowed
+// spot; pointLightsOnly drops the cone and direction work of the other lights.
+std::string litVariant(int lights, bool shadowSpot, bool pointLightsOnly = false);
 
 const std::vector<ShaderSource>& shaderSources();
 const ShaderSource& shaderSource(const char* name);
