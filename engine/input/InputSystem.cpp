@@ -229,7 +229,10 @@ void InputSystem::apply(const InputEvent& e, World& world) {
       break;
     case T::MouseMove:
       mousePresent_ = true;
-      mouseDelta_ += e.position - mousePosition_;
+      // The first position seen (at start, or after the pointer left the
+      // window) is no motion: counting it would jerk the view round.
+      if (mousePositionKnown_) mouseDelta_ += e.position - mousePosition_;
+      mousePositionKnown_ = true;
       mousePosition_ = e.position;
       if (touchEmulation_ && mouse_[idx(MouseButton::Left)].source) touchEvent(T::TouchMove, 0, mousePosition_);
       break;
@@ -289,6 +292,7 @@ void InputSystem::apply(const InputEvent& e, World& world) {
 }
 
 void InputSystem::releaseAll(World& world) {
+  mousePositionKnown_ = false;
   for (std::size_t k = 0; k < keys_.size(); ++k)
     if (keys_[k].source) apply(InputEvent::keyUp(static_cast<Key>(k)), world);
   for (std::size_t b = 0; b < mouse_.size(); ++b)

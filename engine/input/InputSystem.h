@@ -121,6 +121,8 @@ class InputSystem : public WorldSystem {
   // Called by the SDL source.
   void setPadConnected(bool connected) { padConnected_ = connected; }
   void noteWindowEvents(const WindowEvents& w);
+  // The pointer left the window: its next position is no motion.
+  void forgetMousePosition() { mousePositionKnown_ = false; }
 
  private:
   struct ButtonState {
@@ -157,6 +159,7 @@ class InputSystem : public WorldSystem {
   std::vector<std::pair<std::string, float>> heldAxes_;
 
   Vec2 mousePosition_{0, 0};
+  bool mousePositionKnown_ = false;
   Vec2 mouseDelta_{0, 0};
   float wheel_ = 0.0f;
   bool mousePresent_ = false;

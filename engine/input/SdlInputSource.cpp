@@ -196,8 +196,11 @@ void SdlInputSource::pump(InputSystem& input, World& world) {
               window.height = dh;
             }
           }
+        } else if (e.window.event == SDL_WINDOWEVENT_LEAVE) {
+          input.forgetMousePosition();
         } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
           window.focusLost = true;
+          SDL_SetRelativeMouseMode(SDL_FALSE);
           // Keys held while the player switches away would stay held for ever.
           input.releaseAll(world);
           fingers_.clear();
@@ -212,6 +215,7 @@ void SdlInputSource::pump(InputSystem& input, World& world) {
         if (e.key.repeat) break;
         Key k = keyFromScancode(e.key.keysym.scancode);
         if (k == Key::Unknown) break;
+        if (k == Key::Escape && e.type == SDL_KEYDOWN && SDL_GetRelativeMouseMode()) SDL_SetRelativeMouseMode(SDL_FALSE);
         input.apply(e.type == SDL_KEYDOWN ? InputEvent::keyDown(k) : InputEvent::keyUp(k), world);
         break;
       }
@@ -238,6 +242,12 @@ void SdlInputSource::pump(InputSystem& input, World& world) {
           b = MouseButton::Middle;
         else
           break;
+        // A click in the window captures the mouse for looking around, as
+        // first-person games do on a desktop; Escape lets it go. In touch
+        // mode the mouse is a finger and stays free.
+        if (e.type == SDL_MOUSEBUTTONDOWN && b == MouseButton::Left && !input.touchEmulation() &&
+            !SDL_GetRelativeMouseMode())
+          SDL_SetRelativeMouseMode(SDL_TRUE);
         // Make sure the press happens where the button was pressed.
         Vec2 at = mappingFor(e.button.windowID, world).map(float(e.button.x), float(e.button.y));
         if (at != input.mousePosition()) input.apply(InputEvent::mouseMove(at), world);
