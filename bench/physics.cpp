@@ -105,29 +105,21 @@ void BM_EngineRaycast(benchmark::State& state) {
 }
 BENCHMARK(BM_EngineRaycast);
 
-void BM_BulletRaycast(benchmark::State& state) {
+void bulletRaycasts(benchmark::State& state, bool gjk) {
   Room& r = room();
   const auto rs = rays();
   std::size_t i = 0;
   Vec3 point;
   for (auto _ : state) {
     const auto& [from, dir] = rs[i++ & 63];
-    benchmark::DoNotOptimize(r.physics.rawBulletRaycast(from, from + dir * 20.0f, point));
+    benchmark::DoNotOptimize(r.physics.rawBulletRaycast(from, from + dir * 20.0f, point, gjk));
   }
 }
-BENCHMARK(BM_BulletRaycast);
 
-// The same rays with the convex cast the engine uses.
-void BM_BulletRaycastGjk(benchmark::State& state) {
-  Room& r = room();
-  const auto rs = rays();
-  std::size_t i = 0;
-  Vec3 point;
-  for (auto _ : state) {
-    const auto& [from, dir] = rs[i++ & 63];
-    benchmark::DoNotOptimize(r.physics.rawBulletRaycast(from, from + dir * 20.0f, point, true));
-  }
-}
+// Bullet's default ray, and the same rays with the convex cast the engine uses.
+void BM_BulletRaycast(benchmark::State& state) { bulletRaycasts(state, false); }
+BENCHMARK(BM_BulletRaycast);
+void BM_BulletRaycastGjk(benchmark::State& state) { bulletRaycasts(state, true); }
 BENCHMARK(BM_BulletRaycastGjk);
 
 // One frame of the player: a sprint step and the gravity move, walking in circles.
