@@ -199,5 +199,6 @@ dump('services.json', {"name": "Services", "children": [
     {"type": "KeyBinding", "key": "K", "onPress": [{"target": "/Testbed/Player", "call": "PlayerMovementController.DieAnimation"}],
      "onSecondPress": [{"target": "/Testbed/Player", "call": "PlayerMovementController.ResetCameraPosition"}]},
     {"type": "KeyBinding", "key": "T", "onPress": [{"target": "/Testbed/Player", "call": "PlayerMovementController.ChangePlayerPosition",
-      "arg": "/Testbed/House/Storage/Teleport Marker"}]}]},
+      "arg": "/Testbed/House/Storage/Teleport Marker"}]},
+    {"type": "KeyBinding", "key": "L", "onPress": [{"target": "/Testbed/Player", "call": "PlayerMovementController.TriggerFlicker"}]}]},
 ]})

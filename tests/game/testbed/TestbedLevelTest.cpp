@@ -231,6 +231,16 @@ TEST(TestbedLevelTest, DeveloperKeysKillAndReviveTheCameraAndTeleportToTheStorag
   EXPECT_NEAR(t.at().z, marker.z, 1e-3f);
 }
 
+TEST(TestbedLevelTest, DeveloperKeyLMakesTheFlashlightFlicker) {
+  Testbed t;
+  t.play("f5 key down L\nf6 key up L\n");
+  t.step(10);
+  EXPECT_TRUE(t.mover->isFlickering);
+  t.step(130);
+  EXPECT_FALSE(t.mover->isFlickering);
+  EXPECT_TRUE(t.mover->flashlight->enabled());
+}
+
 TEST(TestbedLevelTest, TappingTheRunButtonInTouchModeStartsASprint) {
   Testbed t(true);
   t.step();
