@@ -1,5 +1,7 @@
 #include "engine/nav/NavMeshSurface.h"
 
+#include "engine/core/World.h"
+#include "engine/nav/NavigationSystem.h"
 #include "engine/reflect/TypeRegistry.h"
 
 namespace hush {
@@ -13,6 +15,10 @@ NavMeshSettings NavMeshSurface::settings() const {
   s.cellSize = cellSize;
   s.cellHeight = cellHeight;
   return s;
+}
+
+void NavMeshSurface::onFirstFrame() {
+  if (auto* nav = world().system<NavigationSystem>()) nav->mesh(world());
 }
 
 HUSH_REGISTER_TYPES(registerNavMeshSurface) {

@@ -21,6 +21,10 @@ class NavMeshSurface : public Component {
   bool useCache = true;
 
   NavMeshSettings settings() const;
+
+ protected:
+  // The level is complete by its first frame: bake (or load the cache) then.
+  void onFirstFrame() override;
 };
 
 }  // namespace hush

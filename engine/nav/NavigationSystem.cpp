@@ -10,6 +10,8 @@
 #include <fstream>
 #include <limits>
 
+#include <unistd.h>
+
 #include "engine/core/Log.h"
 #include "engine/core/SystemInstallers.h"
 #include "engine/core/World.h"
@@ -25,7 +27,7 @@ struct NavigationSystem::Crowd {
 };
 
 namespace {
-constexpr char kCacheMagic[8] = {'H', 'U', 'S', 'H', 'N', 'A', 'V', '1'};
+constexpr char kCacheMagic[8] = {'H', 'U', 'S', 'H', 'N', 'A', 'V', '2'};
 constexpr int kMaxAgents = 64;
 const float kQueryExtents[3] = {2.0f, 4.0f, 2.0f};
 }  // namespace
@@ -67,14 +69,17 @@ void NavigationSystem::bake(World& world) {
   if (surface->useCache && !cache.empty()) {
     std::ifstream in(cache, std::ios::binary);
     char magic[8];
-    std::uint64_t stored = 0;
+    std::uint64_t stored = 0, size = 0;
     if (in.read(magic, 8) && std::memcmp(magic, kCacheMagic, 8) == 0 &&
-        in.read(reinterpret_cast<char*>(&stored), sizeof(stored)) && stored == key) {
-      std::vector<std::uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-      if (auto m = NavMesh::fromData(data)) {
-        mesh_ = std::move(m);
-        return;
-      }
+        in.read(reinterpret_cast<char*>(&stored), sizeof(stored)) && stored == key &&
+        in.read(reinterpret_cast<char*>(&size), sizeof(size)) && size > 0 && size < (1u << 30)) {
+      std::vector<std::uint8_t> data(static_cast<std::size_t>(size));
+      // A short file (a write cut off) is rebaked, never handed to Detour.
+      if (in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(size)) && in.peek() == EOF)
+        if (auto m = NavMesh::fromData(data)) {
+          mesh_ = std::move(m);
+          return;
+        }
     }
   }
   std::string error;
@@ -85,11 +90,17 @@ void NavigationSystem::bake(World& world) {
   }
   if (surface->useCache && !cache.empty()) {
     // Write beside and rename, so a reader never sees half a file.
-    const std::filesystem::path tmp = cache.string() + ".tmp";
+    // A name of its own, so that two programs baking the same level at once
+    // never write into each other's file.
+    static int serial = 0;
+    const std::filesystem::path tmp =
+        cache.string() + "." + std::to_string(::getpid()) + "." + std::to_string(++serial) + ".tmp";
     std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
     if (out) {
       out.write(kCacheMagic, 8);
       out.write(reinterpret_cast<const char*>(&key), sizeof(key));
+      const std::uint64_t size = mesh_->data().size();
+      out.write(reinterpret_cast<const char*>(&size), sizeof(size));
       out.write(reinterpret_cast<const char*>(mesh_->data().data()), static_cast<std::streamsize>(mesh_->data().size()));
       out.close();
       std::error_code ec;

@@ -195,6 +195,7 @@ dump('services.json', {"name": "Services", "children": [
   {"name": "Sound Manager", "components": [{"type": "SoundManager", "sfxAudioSource": "~/SFX Template"}]},
   {"name": "SFX Template", "active": False, "components": [{"type": "AudioSource"}]},
   {"name": "Room Tone", "components": [{"type": "AudioSource", "clip": "sounds/room_tone.ogg", "loop": True, "volume": 0.5, "playOnEnable": True}]},
+  {"name": "Navigation", "components": [{"type": "NavMeshSurface", "agentRadius": 0.25, "agentHeight": 1.8, "agentClimb": 0.3}]},
   {"name": "Developer Keys", "components": [
     {"type": "KeyBinding", "key": "K", "onPress": [{"target": "/Testbed/Player", "call": "PlayerMovementController.DieAnimation"}],
      "onSecondPress": [{"target": "/Testbed/Player", "call": "PlayerMovementController.ResetCameraPosition"}]},

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "engine/nav/NavigationSystem.h"
+
 #include <array>
 #include <cstdio>
 #include <memory>
@@ -255,4 +257,20 @@ TEST(TestbedLevelTest, TappingTheRunButtonInTouchModeStartsASprint) {
   t.step(3);
   EXPECT_FALSE(t.mover->canRun);
   EXPECT_FLOAT_EQ(t.mover->currentMovementSpeed, t.mover->runSpeed);
+}
+
+TEST(TestbedLevelTest, NavigationMeshIsBakedAtTheFirstFrameAndReachesEveryFloor) {
+  Testbed t;
+  t.step();
+  NavMesh* mesh = t.world.system<NavigationSystem>()->mesh(t.world);
+  ASSERT_NE(mesh, nullptr);
+  // Floor points of the showcase room, the hall, the landing, the bedroom and the storage room.
+  for (Vec3 p : {Vec3(-2, 0, -2), Vec3(-6, 0, 11.5f), Vec3(-14.5f, 1.6f, 11.5f), Vec3(-12, 1.6f, 17), Vec3(3, 0, 18)}) {
+    auto q = mesh->nearestPoint(p, 1.0f);
+    EXPECT_TRUE(q) << p.x << "," << p.y << "," << p.z;
+  }
+  // And the rooms are joined: a path leads from the showcase room up to the bedroom.
+  const auto path = mesh->findPath({-2, 0, -2}, {-12, 1.6f, 17});
+  ASSERT_GE(path.size(), 2u);
+  EXPECT_NEAR(glm::length(path.back() - Vec3(-12, 1.6f, 17)), 0.0f, 0.2f);
 }
