@@ -136,6 +136,16 @@ TEST(NavMeshCache, SecondBakeOfTheSameGeometryComesFromTheCacheFile) {
     ASSERT_NE(nav.mesh(world), nullptr);
     EXPECT_TRUE(std::filesystem::exists(dir / "navmesh.cache"));
   }
+  // A cache cut short (a write that was killed) is baked again, not trusted.
+  std::filesystem::resize_file(dir / "navmesh.cache", std::filesystem::file_size(dir / "navmesh.cache") / 2);
+  {
+    World world;
+    auto& nav = world.addSystem<NavigationSystem>(dir);
+    nav.setGeometrySource([](World&, NavGeometry& g, int) { g = roomWithWall(); });
+    world.createObject("Navigation").addComponent<NavMeshSurface>();
+    ASSERT_NE(nav.mesh(world), nullptr);
+    EXPECT_TRUE(nav.mesh(world)->nearestPoint({3, 0, 5}, 0.5f));
+  }
   std::filesystem::remove_all(dir);
 }
 
