@@ -65,14 +65,17 @@ void BM_RtlTextShaperViaUtf16(benchmark::State& state) {
 }
 BENCHMARK(BM_RtlTextShaperViaUtf16);
 
-// FriBidi's own joining and shaping. The paragraph's levels are taken as
-// all right-to-left instead of running the bidi algorithm, and the buffers
-// are reused, which favours FriBidi.
-void BM_FriBidiJoinAndShape(benchmark::State& state) {
+// FriBidi's own joining and shaping, buffers reused. Without paragraph
+// levels they are taken as all right-to-left instead of running the bidi
+// algorithm, which favours FriBidi; with them they are computed the way
+// fribidi_join_arabic expects (fribidi_get_par_embedding_levels_ex), as a
+// real caller must.
+void friBidiJoinAndShape(benchmark::State& state, bool paragraphLevels) {
   std::size_t longest = 0;
   for (const auto& l : kLines) longest = std::max(longest, l.size());
   std::vector<FriBidiChar> text(longest + 1);
   std::vector<FriBidiCharType> types(longest + 1);
+  std::vector<FriBidiBracketType> brackets(longest + 1);
   std::vector<FriBidiArabicProp> props(longest + 1);
   std::vector<FriBidiLevel> levels(longest + 1, 1);
   std::vector<char> out(4 * longest + 4);
@@ -81,6 +84,13 @@ void BM_FriBidiJoinAndShape(benchmark::State& state) {
       const FriBidiStrIndex len = fribidi_charset_to_unicode(FRIBIDI_CHAR_SET_UTF8, line.data(),
                                                              static_cast<FriBidiStrIndex>(line.size()), text.data());
       fribidi_get_bidi_types(text.data(), len, types.data());
+      if (paragraphLevels) {
+        fribidi_get_bracket_types(text.data(), len, types.data(), brackets.data());
+        FriBidiParType direction = FRIBIDI_PAR_RTL;
+        const FriBidiLevel maxLevel =
+            fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), len, &direction, levels.data());
+        benchmark::DoNotOptimize(maxLevel);
+      }
       fribidi_get_joining_types(text.data(), len, props.data());
       fribidi_join_arabic(types.data(), len, levels.data(), props.data());
       fribidi_shape_arabic(FRIBIDI_FLAGS_ARABIC, levels.data(), len, props.data(), text.data());
@@ -91,39 +101,10 @@ void BM_FriBidiJoinAndShape(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * totalBytes()));
 }
-BENCHMARK(BM_FriBidiJoinAndShape);
 
-// The same with the embedding levels computed the way fribidi_join_arabic
-// expects them (fribidi_get_par_embedding_levels_ex), as a real caller must.
-void BM_FriBidiWithParagraphLevels(benchmark::State& state) {
-  std::size_t longest = 0;
-  for (const auto& l : kLines) longest = std::max(longest, l.size());
-  std::vector<FriBidiChar> text(longest + 1);
-  std::vector<FriBidiCharType> types(longest + 1);
-  std::vector<FriBidiBracketType> brackets(longest + 1);
-  std::vector<FriBidiArabicProp> props(longest + 1);
-  std::vector<FriBidiLevel> levels(longest + 1);
-  std::vector<char> out(4 * longest + 4);
-  for (auto _ : state) {
-    for (const std::string& line : kLines) {
-      const FriBidiStrIndex len = fribidi_charset_to_unicode(FRIBIDI_CHAR_SET_UTF8, line.data(),
-                                                             static_cast<FriBidiStrIndex>(line.size()), text.data());
-      fribidi_get_bidi_types(text.data(), len, types.data());
-      fribidi_get_bracket_types(text.data(), len, types.data(), brackets.data());
-      FriBidiParType direction = FRIBIDI_PAR_RTL;
-      const FriBidiLevel maxLevel =
-          fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), len, &direction, levels.data());
-      benchmark::DoNotOptimize(maxLevel);
-      fribidi_get_joining_types(text.data(), len, props.data());
-      fribidi_join_arabic(types.data(), len, levels.data(), props.data());
-      fribidi_shape_arabic(FRIBIDI_FLAGS_ARABIC, levels.data(), len, props.data(), text.data());
-      const FriBidiStrIndex bytes = fribidi_unicode_to_charset(FRIBIDI_CHAR_SET_UTF8, text.data(), len, out.data());
-      std::string shaped(out.data(), static_cast<std::size_t>(bytes));
-      benchmark::DoNotOptimize(shaped);
-    }
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * totalBytes()));
-}
+void BM_FriBidiJoinAndShape(benchmark::State& state) { friBidiJoinAndShape(state, false); }
+BENCHMARK(BM_FriBidiJoinAndShape);
+void BM_FriBidiWithParagraphLevels(benchmark::State& state) { friBidiJoinAndShape(state, true); }
 BENCHMARK(BM_FriBidiWithParagraphLevels);
 
 class RatioReporter : public benchmark::ConsoleReporter {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/ExpectNear.h"
+
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
 
@@ -7,11 +9,7 @@ using namespace hush;
 
 namespace {
 
-void expectNear(const Vec3& a, const Vec3& b, float eps = 1e-4f) {
-  EXPECT_NEAR(a.x, b.x, eps);
-  EXPECT_NEAR(a.y, b.y, eps);
-  EXPECT_NEAR(a.z, b.z, eps);
-}
+using hush::testing::expectNear;
 
 TEST(CameraTest, MainCameraIsTheFlaggedOneOrElseTheFirstActiveEnabledOne) {
   World world;

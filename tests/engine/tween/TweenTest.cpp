@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/ExpectNear.h"
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -17,11 +19,7 @@ namespace {
 // Frame time that adds up exactly in binary, so timing is checked to the frame.
 constexpr float kDt = 0.25f;
 
-void expectNear(const Vec3& a, const Vec3& b, float eps = 1e-4f) {
-  EXPECT_NEAR(a.x, b.x, eps);
-  EXPECT_NEAR(a.y, b.y, eps);
-  EXPECT_NEAR(a.z, b.z, eps);
-}
+using hush::testing::expectNear;
 
 class TweenTest : public ::testing::Test {
  protected:
