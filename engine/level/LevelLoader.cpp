@@ -6,12 +6,14 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <unordered_map>
 #include <utility>
 
 #include "engine/core/World.h"
 #include "engine/level/AssetLoaders.h"
+#include "engine/level/PhysicsSettingsReader.h"
 #include "engine/reflect/Codec.h"
 #include "engine/reflect/TypeRegistry.h"
 
@@ -120,6 +122,7 @@ class Loader {
     }
     if (!result.error.empty()) {
       discard();
+      restoreSettings();
       world_.endBuild();
       return result;
     }
@@ -129,10 +132,12 @@ class Loader {
       world_.endBuild();
     } catch (const std::exception& e) {
       discard();
+      restoreSettings();
       result.error = levelFile() + ": a component failed while the level started: " + e.what();
       return result;
     } catch (...) {
       discard();
+      restoreSettings();
       result.error = levelFile() + ": a component failed while the level started";
       return result;
     }
@@ -146,6 +151,11 @@ class Loader {
     for (auto& r : roots)
       if (SceneObject* o = r.get()) world_.destroyImmediately(*o);
     roots_.clear();
+  }
+
+  void restoreSettings() {
+    if (previousSettings_) world_.setPhysicsSettings(*previousSettings_);
+    previousSettings_.reset();
   }
 
   SceneObject& resolve(const std::string& path, SceneObject& from, SceneObject* scope) {
@@ -306,8 +316,20 @@ class Loader {
     const Json& j = level.json;
     if (!j.is_object()) fail(level, "", "a level file holds an object with \"objects\", got " + describe(j));
     for (auto it = j.begin(); it != j.end(); ++it)
-      if (it.key() != "objects" && it.key() != "templates")
-        fail(level, "", "unknown key '" + it.key() + "' (a level has \"objects\" and \"templates\")");
+      if (it.key() != "objects" && it.key() != "templates" && it.key() != "physics")
+        fail(level, "",
+             "unknown key '" + it.key() + "' (a level has \"objects\", \"templates\" and \"physics\")");
+    // Layer names are in use from the first object on.
+    if (j.contains("physics")) {
+      PhysicsSettings settings;
+      try {
+        settings = readPhysicsSettings(j["physics"]);
+      } catch (const LoadError& e) {
+        fail(level, "", e.within("physics").what());
+      }
+      previousSettings_ = world_.physicsSettings();
+      world_.setPhysicsSettings(settings);
+    }
     if (j.contains("templates")) {
       const Json& t = j["templates"];
       if (!t.is_object()) fail(level, "templates", "expected a map from names to templates, got " + describe(t));
@@ -419,10 +441,11 @@ class Loader {
       o.setTag(v.get<std::string>());
     }
     if (def.contains("layer")) {
-      const Json& v = def["layer"];
-      if (!v.is_number_integer() || v.get<long long>() < 0 || v.get<long long>() > 31)
-        fault("layer", "expected a whole number from 0 to 31, got " + describe(v));
-      o.setLayer(v.get<int>());
+      try {
+        o.setLayer(readObjectLayer(def["layer"], world_.physicsSettings()));
+      } catch (const LoadError& e) {
+        fault("layer", e.what());
+      }
     }
     if (def.contains("active")) {
       const Json& v = def["active"];
@@ -559,6 +582,7 @@ class Loader {
   fs::path folder_;
   fs::path folderCanonical_;
   const SourceFile* level_ = nullptr;
+  std::optional<PhysicsSettings> previousSettings_;  // the world's, while this level's are tried
   std::vector<SceneObject*> roots_;
   std::deque<PendingComponent> pending_;
   std::unordered_map<SceneObject*, std::vector<PendingComponent*>>
