@@ -4,6 +4,7 @@
 // once (switches, animator states, clips, dialog keys, signals). Stopping
 // leaves the scene as the last applied key left it.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -32,13 +33,16 @@ class CutsceneDirector : public Component {
 
  protected:
   void onEnable() override;
+  void onDisable() override;
   void onFrame() override;
 
  private:
   void advanceTo(double t);
+  void fire(const TimelineTrack& track, const TimelineKey& key);
 
   bool playing_ = false;
-  bool startedThisFrame_ = false;
+  std::uint64_t generation_ = 0;  // changes with every play and stop
+  double startTime_ = 0.0;        // game time of the play
   double time_ = 0.0;
   double applied_ = -1.0;  // time of the last apply; keys at or before it have fired
 };

@@ -42,6 +42,9 @@ struct TimelineTrack {
   std::vector<TimelineKey> keys;  // in increasing time
 };
 
+// Switch, transform, animation and audio tracks act on a target object.
+inline bool trackNeedsTarget(TrackKind k) { return k != TrackKind::Dialog && k != TrackKind::Signal; }
+
 struct Timeline {
   std::vector<TimelineTrack> tracks;
   // Seconds; the last key's time unless the data sets it longer.
