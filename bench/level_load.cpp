@@ -74,8 +74,9 @@ fs::path makeLevel(int rooms) {
   return dir;
 }
 
-void BM_LevelLoad(benchmark::State& state) {
-  const fs::path dir = makeLevel(static_cast<int>(state.range(0)));
+// Loads the level into a fresh world per iteration; the world's teardown is
+// part of each iteration.
+void loadRepeatedly(benchmark::State& state, const fs::path& dir) {
   std::size_t objects = 0;
   for (auto _ : state) {
     World world;
@@ -89,6 +90,8 @@ void BM_LevelLoad(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(objects), benchmark::Counter::kIsIterationInvariantRate);
   fs::remove_all(dir);
 }
+
+void BM_LevelLoad(benchmark::State& state) { loadRepeatedly(state, makeLevel(static_cast<int>(state.range(0)))); }
 BENCHMARK(BM_LevelLoad)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 
 // One parent holding `count` children: loading and tearing down must grow
@@ -107,16 +110,7 @@ fs::path makeWideLevel(int count) {
 }
 
 void BM_LevelLoadAndTeardownWideParent(benchmark::State& state) {
-  const fs::path dir = makeWideLevel(static_cast<int>(state.range(0)));
-  std::size_t objects = 0;
-  for (auto _ : state) {
-    World world;
-    LevelLoadResult r = LevelLoader::load(world, dir);
-    if (!r.ok) state.SkipWithError(r.error.c_str());
-    objects = world.objectCount();
-  }
-  state.counters["objects"] = static_cast<double>(objects);
-  fs::remove_all(dir);
+  loadRepeatedly(state, makeWideLevel(static_cast<int>(state.range(0))));
 }
 BENCHMARK(BM_LevelLoadAndTeardownWideParent)->Arg(10'000)->Arg(160'000)->Unit(benchmark::kMillisecond);
 

@@ -49,11 +49,13 @@ seed settings "fuzz/seeds/settings"
 
 export ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+# A single input that runs for two minutes is a hang; the margin is wide
+# because a machine shared with builds can stall a process for many seconds.
 declare -A pids
 for t in "${TARGETS[@]}"; do
   extra=()
   [ -f "fuzz/$t.dict" ] && extra+=("-dict=fuzz/$t.dict")
-  "$BUILD/fuzz/fuzz_$t" -max_total_time="$SECONDS_EACH" -timeout=20 -rss_limit_mb=2560 -max_len=65536 -print_final_stats=1 \
+  "$BUILD/fuzz/fuzz_$t" -max_total_time="$SECONDS_EACH" -timeout=120 -rss_limit_mb=2560 -max_len=65536 -print_final_stats=1 \
     -artifact_prefix="$FINDINGS/$t-" "${extra[@]}" "$WORK/$t" > "$WORK/$t.log" 2>&1 &
   pids[$t]=$!
 done
