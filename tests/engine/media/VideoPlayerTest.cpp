@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "MediaTestSupport.h"
+#include "support/TempLevel.h"
 
 #include "engine/audio/AudioMixerGroup.h"
 #include "engine/audio/AudioServer.h"
@@ -163,7 +163,7 @@ TEST(VideoClipTest, DamagedFilesAreRefusedInOneLineNamingTheFile) {
               std::string(R"({"objects": [{"name": "V", "components": [{"type": "VideoPlayer", "clip": "video/)") +
                   c.name + "\"}]}]}");
     World world;
-    const auto r = LevelLoader::load(world, dir.dir());
+    const auto r = LevelLoader::load(world, dir.folder());
     EXPECT_FALSE(r.ok) << c.name;
     EXPECT_NE(r.error.find(c.name), std::string::npos) << r.error;
     EXPECT_NE(r.error.find(c.message), std::string::npos) << c.name << ": " << r.error;
