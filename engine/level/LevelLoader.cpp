@@ -7,14 +7,18 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <unordered_map>
 #include <utility>
 
+#include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/level/AssetLoaders.h"
 #include "engine/level/PhysicsSettingsReader.h"
 #include "engine/reflect/Codec.h"
+#include "engine/reflect/DataAsset.h"
+#include "engine/reflect/EventList.h"
 #include "engine/reflect/TypeRegistry.h"
 
 namespace hush {
@@ -104,6 +108,22 @@ class LevelReadContext : public reflect::ReadContext {
   SceneObject* scope_;
 };
 
+// Reads a data asset file: its nested assets load from the level folder; it
+// cannot refer to scene objects, which belong to one level.
+class DataAssetReadContext : public reflect::ReadContext {
+ public:
+  DataAssetReadContext(Loader& loader, World& world) : loader_(loader), world_(world) {}
+  SceneObject& resolveObject(const std::string&) override {
+    throw LoadError("a data asset cannot refer to scene objects");
+  }
+  std::shared_ptr<void> loadAsset(std::type_index type, const std::string& path) override;
+  World& world() override { return world_; }
+
+ private:
+  Loader& loader_;
+  World& world_;
+};
+
 }  // namespace
 
 // Files and assets read once and kept for later copies of one template.
@@ -156,6 +176,7 @@ class Loader {
     world_.beginBuild();
     try {
       buildAll();
+      addRequiredComponents();
       readFields();
     } catch (const LevelFault& f) {
       result.error = f.message;
@@ -253,7 +274,16 @@ class Loader {
     const auto key = std::make_pair(type, file.string());
     if (auto it = assets_.find(key); it != assets_.end()) return it->second;
     const AssetLoaders::Loader* loader = AssetLoaders::find(type);
-    if (!loader) throw LoadError("no loader is registered for the asset type of '" + rel + "'");
+    if (!loader) {
+      if (const reflect::DataAssetType* data = reflect::DataAssets::find(type)) {
+        if (!readingData_.insert(key).second) throw LoadError("'" + rel + "' refers back to itself");
+        std::shared_ptr<void> asset = readDataAsset(*data, file, rel);
+        readingData_.erase(key);
+        assets_.emplace(key, asset);
+        return asset;
+      }
+      throw LoadError("no loader is registered for the asset type of '" + rel + "'");
+    }
     std::shared_ptr<void> asset;
     try {
       asset = (*loader)(file);
@@ -267,6 +297,39 @@ class Loader {
 
  private:
   std::string levelFile() const { return (folder_ / "level.json").string(); }
+
+  // A data asset file is refused with its own name, as a level file is.
+  std::shared_ptr<void> readDataAsset(const reflect::DataAssetType& type, const fs::path& file,
+                                      const std::string& rel) {
+    const SourceFile& src = readJsonFile(file, (folder_ / fs::path(rel).lexically_normal()).string());
+    DataAssetReadContext ctx(*this, world_);
+    try {
+      return reflect::DataAssets::read(type, src.json, ctx);
+    } catch (const LoadError& e) {
+      std::string what = e.what();
+      if (!what.empty() && what[0] == '.') what.erase(0, 1);
+      throw LevelFault{src.display + ": " + what};
+    }
+  }
+
+  // Components that a placed type requires are added where the level left
+  // them out, as the level editor does when the type is placed.
+  void addRequiredComponents() {
+    reflect::TypeRegistry& reg = reflect::TypeRegistry::global();
+    for (std::size_t i = 0; i < pending_.size(); ++i) {
+      for (const std::type_index& need : pending_[i].type->allRequired()) {
+        const reflect::TypeInfo* required = reg.find(need);
+        if (!required || !required->create) continue;
+        SceneObject& o = *pending_[i].object;
+        if (reflect::findComponentOfType(o, *required)) continue;
+        Component& c = o.attach(required->create());
+        pending_.push_back({&c, required, &o, {}});
+        byObject_[&o].push_back(&pending_.back());
+        log::info("Level: added " + required->name + " to " + o.path() + ", which " + pending_[i].type->name +
+                  " requires");
+      }
+    }
+  }
 
   [[noreturn]] void fail(const SourceFile& file, const std::string& where, const std::string& what) const {
     throw LevelFault{file.display + ": " + (where.empty() ? "" : where + ": ") + what};
@@ -643,6 +706,7 @@ class Loader {
   std::map<std::string, std::unique_ptr<SourceFile>>& files_;
   std::map<std::string, std::pair<const Json*, const SourceFile*>> templateFiles_;  // by path as written
   std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>>& assets_;
+  std::set<std::pair<std::type_index, std::string>> readingData_;  // data asset files being read
   bool runtime_ = false;
   std::string mainFile_;  // blamed for faults that name no file of their own
   SourceFile noLevel_;    // stands for level.json when a template is built alone
@@ -654,6 +718,10 @@ SceneObject& LevelReadContext::resolveObject(const std::string& path) { return l
 std::filesystem::path LevelReadContext::levelFolder() const { return loader_.folder(); }
 
 std::shared_ptr<void> LevelReadContext::loadAsset(std::type_index type, const std::string& path) {
+  return loader_.loadAsset(type, path);
+}
+
+std::shared_ptr<void> DataAssetReadContext::loadAsset(std::type_index type, const std::string& path) {
   return loader_.loadAsset(type, path);
 }
 
