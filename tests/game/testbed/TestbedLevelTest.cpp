@@ -304,6 +304,16 @@ TEST(TestbedLevelTest, DeveloperKeyLMakesTheFlashlightFlicker) {
   EXPECT_TRUE(t.mover->flashlight->enabled());
 }
 
+// The desktop's movement reads the keyboard, not the stick: it is not drawn.
+TEST(TestbedLevelTest, TheJoystickShowsOnlyWhenTheGameIsPlayedByTouch) {
+  for (bool touch : {false, true}) {
+    Testbed t(touch);
+    t.step();
+    ASSERT_NE(t.mover->floatingJoystick.get(), nullptr);
+    EXPECT_EQ(t.mover->floatingJoystick->object().activeInScene(), touch) << "touch " << touch;
+  }
+}
+
 TEST(TestbedLevelTest, TappingTheRunButtonInTouchModeStartsASprint) {
   Testbed t(true);
   t.step();
