@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "engine/app/CommandLine.h"
+#include "engine/level/Image.h"
 
 namespace fs = std::filesystem;
 using hush::RunMode;
@@ -213,6 +214,21 @@ TEST(Program, OutputsThatCannotBeWrittenFailBeforeTheRunStarts) {
   EXPECT_EQ(slurp(blocker), "kept");
   EXPECT_FALSE(fs::exists(fresh));
   fs::remove_all(dir);
+}
+
+// A window on the tiny level shows its floor and pillars, not a black screen.
+TEST(Program, TinyLevelShowsItsSceneThroughItsCamera) {
+  const fs::path shot = fs::temp_directory_path() / ("hush_tiny_" + std::to_string(::getpid()) + ".png");
+  ProcessResult r = runHush({"--level", "tiny", "--screenshot", shot.string(), "--width", "160", "--height", "90"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  auto image = hush::Image::loadFile(shot);
+  fs::remove(shot);
+  ASSERT_TRUE(image);
+  int lit = 0;
+  for (int y = 0; y < image->height(); ++y)
+    for (int x = 0; x < image->width(); ++x)
+      if (image->at(x, y)[0] + image->at(x, y)[1] + image->at(x, y)[2] > 150) ++lit;
+  EXPECT_GT(lit, image->width() * image->height() / 20);
 }
 
 TEST(Program, WindowRunWithoutADisplaySaysSoInOneLineAndFails) {
