@@ -340,6 +340,7 @@ TEST(CommandLine, BadValuesAreRefusedWithOneMessage) {
        "--fixed-dt needs --headless, --screenshot or --benchmark-frames (a window runs in real time)"},
       {{"--width", "wide"}, "--width expects a width in pixels from 16 to 16384, got 'wide'"},
       {{"--input", "/no/such/script"}, "--input: no such input script '/no/such/script'"},
+      {{"--input", "levels"}, "--input: 'levels' is a folder, not an input script"},
       {{"--headless", "--screenshot", "a.png"},
        "--screenshot cannot be combined with --headless or --benchmark-frames"},
       {{"--screenshot", "a.png", "--benchmark-frames", "9"},
