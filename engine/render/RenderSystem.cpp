@@ -104,6 +104,11 @@ void RenderSystem::run(FrameStage stage, World& world) {
 
 void RenderSystem::draw(World& world) {
   window_->makeCurrent();
+  // Components enabled before this system was added did not enlist.
+  if (!listsCollected_) {
+    lists_.collect(world);
+    listsCollected_ = true;
+  }
   const auto now = std::chrono::steady_clock::now();
   const float seconds = std::chrono::duration<float>(now - lastFrame_).count();
   lastFrame_ = now;
@@ -114,10 +119,10 @@ void RenderSystem::draw(World& world) {
                   std::to_string(st.drawCalls) + " draws, " + std::to_string(st.triangles) + " triangles, " +
                       std::to_string(st.lights) + " lights" + (st.shadowMap ? ", shadow map" : "") + "\n3D view " +
                       std::to_string(st.sceneWidth) + "x" + std::to_string(st.sceneHeight));
-  std::vector<const ui::UiDrawList*> lists;
-  if (const auto* uiSystem = world.system<ui::UiSystem>()) lists.push_back(&uiSystem->drawList());
-  lists.push_back(&overlay_->drawList());
-  renderer_->render(world, w, h, lists);
+  std::vector<const ui::UiDrawList*> uiLists;
+  if (const auto* uiSystem = world.system<ui::UiSystem>()) uiLists.push_back(&uiSystem->drawList());
+  uiLists.push_back(&overlay_->drawList());
+  renderer_->render(world, w, h, uiLists);
 }
 
 // Lowers the 3D view's resolution while frames run over budget and raises it
