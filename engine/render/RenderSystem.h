@@ -62,6 +62,8 @@ class RenderSystem : public WorldSystem {
   DevOverlay& overlay() { return *overlay_; }
   // What the renderer draws; components enlist themselves while enabled.
   RenderLists& lists() { return lists_; }
+  // Mean over the frames drawn of the 3D view's scale (1 for full size).
+  double meanRenderScale() const;
   bool overlayVisible() const;
   void setOverlayVisible(bool visible);
 
@@ -80,6 +82,8 @@ class RenderSystem : public WorldSystem {
   bool screenshotWritten_ = false;
   float averageFrame_ = 0.0f;
   int framesSinceChange_ = 0;
+  double scaleSum_ = 0.0;
+  long long framesDrawn_ = 0;
 };
 
 }  // namespace hush::render
