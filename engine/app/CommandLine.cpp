@@ -184,6 +184,8 @@ std::string CommandLine::helpText(const std::vector<CommandInfo>& commands) {
     if (left.size() < 32) left.resize(32, ' ');
     out << left << " " << o.summary << "\n";
   }
+  out << "\nIn a window, F1 shows or hides the developer overlay (frame time, frames per second,\n"
+         "draw calls and triangles).\n";
   return out.str();
 }
 

@@ -6,13 +6,19 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <set>
 #include <sstream>
 #include <unordered_map>
 #include <utility>
 
+#include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/level/AssetLoaders.h"
+#include "engine/level/PhysicsSettingsReader.h"
 #include "engine/reflect/Codec.h"
+#include "engine/reflect/DataAsset.h"
+#include "engine/reflect/EventList.h"
 #include "engine/reflect/TypeRegistry.h"
 
 namespace hush {
@@ -101,6 +107,22 @@ class LevelReadContext : public reflect::ReadContext {
   SceneObject* scope_;
 };
 
+// Reads a data asset file: its nested assets load from the level folder; it
+// cannot refer to scene objects, which belong to one level.
+class DataAssetReadContext : public reflect::ReadContext {
+ public:
+  DataAssetReadContext(Loader& loader, World& world) : loader_(loader), world_(world) {}
+  SceneObject& resolveObject(const std::string&) override {
+    throw LoadError("a data asset cannot refer to scene objects");
+  }
+  std::shared_ptr<void> loadAsset(std::type_index type, const std::string& path) override;
+  World& world() override { return world_; }
+
+ private:
+  Loader& loader_;
+  World& world_;
+};
+
 class Loader {
  public:
   Loader(World& world, fs::path folder) : world_(world), folder_(std::move(folder)) {}
@@ -110,6 +132,7 @@ class Loader {
     world_.beginBuild();
     try {
       loadLevel();
+      addRequiredComponents();
       readFields();
     } catch (const LevelFault& f) {
       result.error = f.message;
@@ -120,6 +143,7 @@ class Loader {
     }
     if (!result.error.empty()) {
       discard();
+      restoreSettings();
       world_.endBuild();
       return result;
     }
@@ -129,10 +153,12 @@ class Loader {
       world_.endBuild();
     } catch (const std::exception& e) {
       discard();
+      restoreSettings();
       result.error = levelFile() + ": a component failed while the level started: " + e.what();
       return result;
     } catch (...) {
       discard();
+      restoreSettings();
       result.error = levelFile() + ": a component failed while the level started";
       return result;
     }
@@ -146,6 +172,11 @@ class Loader {
     for (auto& r : roots)
       if (SceneObject* o = r.get()) world_.destroyImmediately(*o);
     roots_.clear();
+  }
+
+  void restoreSettings() {
+    if (previousSettings_) world_.setPhysicsSettings(*previousSettings_);
+    previousSettings_.reset();
   }
 
   SceneObject& resolve(const std::string& path, SceneObject& from, SceneObject* scope) {
@@ -191,7 +222,16 @@ class Loader {
     const auto key = std::make_pair(type, file.string());
     if (auto it = assets_.find(key); it != assets_.end()) return it->second;
     const AssetLoaders::Loader* loader = AssetLoaders::find(type);
-    if (!loader) throw LoadError("no loader is registered for the asset type of '" + rel + "'");
+    if (!loader) {
+      if (const reflect::DataAssetType* data = reflect::DataAssets::find(type)) {
+        if (!readingData_.insert(key).second) throw LoadError("'" + rel + "' refers back to itself");
+        std::shared_ptr<void> asset = readDataAsset(*data, file, rel);
+        readingData_.erase(key);
+        assets_.emplace(key, asset);
+        return asset;
+      }
+      throw LoadError("no loader is registered for the asset type of '" + rel + "'");
+    }
     std::shared_ptr<void> asset;
     try {
       asset = (*loader)(file);
@@ -205,6 +245,39 @@ class Loader {
 
  private:
   std::string levelFile() const { return (folder_ / "level.json").string(); }
+
+  // A data asset file is refused with its own name, as a level file is.
+  std::shared_ptr<void> readDataAsset(const reflect::DataAssetType& type, const fs::path& file,
+                                      const std::string& rel) {
+    const SourceFile& src = readJsonFile(file, (folder_ / fs::path(rel).lexically_normal()).string());
+    DataAssetReadContext ctx(*this, world_);
+    try {
+      return reflect::DataAssets::read(type, src.json, ctx);
+    } catch (const LoadError& e) {
+      std::string what = e.what();
+      if (!what.empty() && what[0] == '.') what.erase(0, 1);
+      throw LevelFault{src.display + ": " + what};
+    }
+  }
+
+  // Components that a placed type requires are added where the level left
+  // them out, as the level editor does when the type is placed.
+  void addRequiredComponents() {
+    reflect::TypeRegistry& reg = reflect::TypeRegistry::global();
+    for (std::size_t i = 0; i < pending_.size(); ++i) {
+      for (const std::type_index& need : pending_[i].type->allRequired()) {
+        const reflect::TypeInfo* required = reg.find(need);
+        if (!required || !required->create) continue;
+        SceneObject& o = *pending_[i].object;
+        if (reflect::findComponentOfType(o, *required)) continue;
+        Component& c = o.attach(required->create());
+        pending_.push_back({&c, required, &o, {}});
+        byObject_[&o].push_back(&pending_.back());
+        log::info("Level: added " + required->name + " to " + o.path() + ", which " + pending_[i].type->name +
+                  " requires");
+      }
+    }
+  }
 
   [[noreturn]] void fail(const SourceFile& file, const std::string& where, const std::string& what) const {
     throw LevelFault{file.display + ": " + (where.empty() ? "" : where + ": ") + what};
@@ -306,8 +379,20 @@ class Loader {
     const Json& j = level.json;
     if (!j.is_object()) fail(level, "", "a level file holds an object with \"objects\", got " + describe(j));
     for (auto it = j.begin(); it != j.end(); ++it)
-      if (it.key() != "objects" && it.key() != "templates")
-        fail(level, "", "unknown key '" + it.key() + "' (a level has \"objects\" and \"templates\")");
+      if (it.key() != "objects" && it.key() != "templates" && it.key() != "physics")
+        fail(level, "",
+             "unknown key '" + it.key() + "' (a level has \"objects\", \"templates\" and \"physics\")");
+    // Layer names are in use from the first object on.
+    if (j.contains("physics")) {
+      PhysicsSettings settings;
+      try {
+        settings = readPhysicsSettings(j["physics"]);
+      } catch (const LoadError& e) {
+        fail(level, "", e.within("physics").what());
+      }
+      previousSettings_ = world_.physicsSettings();
+      world_.setPhysicsSettings(settings);
+    }
     if (j.contains("templates")) {
       const Json& t = j["templates"];
       if (!t.is_object()) fail(level, "templates", "expected a map from names to templates, got " + describe(t));
@@ -419,10 +504,11 @@ class Loader {
       o.setTag(v.get<std::string>());
     }
     if (def.contains("layer")) {
-      const Json& v = def["layer"];
-      if (!v.is_number_integer() || v.get<long long>() < 0 || v.get<long long>() > 31)
-        fault("layer", "expected a whole number from 0 to 31, got " + describe(v));
-      o.setLayer(v.get<int>());
+      try {
+        o.setLayer(readObjectLayer(def["layer"], world_.physicsSettings()));
+      } catch (const LoadError& e) {
+        fault("layer", e.what());
+      }
     }
     if (def.contains("active")) {
       const Json& v = def["active"];
@@ -559,6 +645,7 @@ class Loader {
   fs::path folder_;
   fs::path folderCanonical_;
   const SourceFile* level_ = nullptr;
+  std::optional<PhysicsSettings> previousSettings_;  // the world's, while this level's are tried
   std::vector<SceneObject*> roots_;
   std::deque<PendingComponent> pending_;
   std::unordered_map<SceneObject*, std::vector<PendingComponent*>>
@@ -567,11 +654,16 @@ class Loader {
   std::map<std::string, std::unique_ptr<SourceFile>> files_;
   std::map<std::string, std::pair<const Json*, const SourceFile*>> templateFiles_;  // by path as written
   std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>> assets_;
+  std::set<std::pair<std::type_index, std::string>> readingData_;  // data asset files being read
 };
 
 SceneObject& LevelReadContext::resolveObject(const std::string& path) { return loader_.resolve(path, object_, scope_); }
 
 std::shared_ptr<void> LevelReadContext::loadAsset(std::type_index type, const std::string& path) {
+  return loader_.loadAsset(type, path);
+}
+
+std::shared_ptr<void> DataAssetReadContext::loadAsset(std::type_index type, const std::string& path) {
   return loader_.loadAsset(type, path);
 }
 

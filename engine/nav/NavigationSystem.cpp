@@ -233,13 +233,16 @@ void NavigationSystem::updateAgent(NavAgent& a, float dt) {
     // Along the visible corners, then straight on to the path's end.
     float d = 0.0f;
     Vec3 prev = pos;
+    a.corners_.clear();
     for (int i = 0; i < ag->ncorners; ++i) {
       const Vec3 c(ag->cornerVerts[i * 3], ag->cornerVerts[i * 3 + 1], ag->cornerVerts[i * 3 + 2]);
       d += glm::length(c - prev);
       prev = c;
+      a.corners_.push_back(c);
     }
     const float* t = ag->corridor.getTarget();
     d += glm::length(Vec3(t[0], t[1], t[2]) - prev);
+    a.corners_.emplace_back(t[0], t[1], t[2]);
     a.remainingDistance_ = d;
     if (a.stoppingDistance > 0.0f && d <= a.stoppingDistance && a.autoBraking) {
       ag->vel[0] = ag->vel[1] = ag->vel[2] = 0.0f;

@@ -15,6 +15,8 @@ const char* toString(ArgKind kind) {
     case ArgKind::Float: return "a number";
     case ArgKind::String: return "a text";
     case ArgKind::Object: return "an object path";
+    case ArgKind::Component: return "the path of an object with that component";
+    case ArgKind::Asset: return "an asset path";
   }
   return "?";
 }

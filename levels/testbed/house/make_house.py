@@ -11,7 +11,8 @@ MAT = {
   'concrete': {"baseColor": [0.42, 0.42, 0.4], "texture": "textures/plaster.png", "specular": 0.08},
   'wood': {"baseColor": [0.42, 0.3, 0.22], "texture": "textures/wood_floor.png", "specular": 0.3},
 }
-LAYER = {'wood': 8, 'tile': 9, 'carpet': 10, 'concrete': 11}
+# Physics layer names, defined in the level's physics settings.
+LAYER = {'wood': 'Wood', 'tile': 'Tile', 'carpet': 'Carpet', 'concrete': 'Concrete'}
 
 def r(v): return [round(x, 4) for x in v]
 
@@ -153,7 +154,7 @@ player = {"name": "Player", "tag": "Player", "components": [
   {"type": "PlayerMovementController", "floatingJoystick": "/HUD/Joystick Area", "runButton": "/HUD/Run Button",
    "flashlight": "~/Head/Camera/Flashlight", "afterRunSFX": "sounds/out_of_breath.ogg"},
   {"type": "PlayerMovingSfx", "layerSoundMapping": [
-    {"Layer": 1 << LAYER[k], "AudioClips": steps_of(k)} for k in ("wood", "tile", "carpet", "concrete")]},
+    {"Layer": LAYER[k], "AudioClips": steps_of(k)} for k in ("wood", "tile", "carpet", "concrete")]},
  ], "children": [
   {"name": "Head", "position": [0, 0.65, 0], "components": [{"type": "PlayerCameraHeadBob"}], "children": [
     {"name": "Camera", "components": [

@@ -288,7 +288,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadLevel{"absolute_asset",
                  "level.json: /A: TestProbe.icon: asset path '/etc/hostname' must be relative to the level folder"},
         BadLevel{"unknown_object_key", "level.json: objects[0]: unknown key 'postion' in an object definition"},
-        BadLevel{"bad_layer", "level.json: /A: layer: expected a whole number from 0 to 31, got the number 40"},
+        BadLevel{"bad_layer", "level.json: /A: layer: expected a layer name or a whole number from 0 to 31, got the number 40"},
         BadLevel{"unknown_template", "level.json: objects[0]: unknown template 'Wardrobe'"},
         BadLevel{"template_cycle", "level.json: /Box: children[0]: template 'Box' places itself"},
         BadLevel{"override_missing_part",
