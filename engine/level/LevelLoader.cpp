@@ -91,6 +91,7 @@ class LevelReadContext : public reflect::ReadContext {
   SceneObject& resolveObject(const std::string& path) override;
   std::shared_ptr<void> loadAsset(std::type_index type, const std::string& path) override;
   World& world() override { return object_.world(); }
+  std::filesystem::path levelFolder() const override;
 
  private:
   Loader& loader_;
@@ -114,24 +115,73 @@ class DataAssetReadContext : public reflect::ReadContext {
   World& world_;
 };
 
+}  // namespace
+
+// Files and assets read once and kept for later copies of one template.
+struct LevelLoader::Cache {
+  std::map<std::string, std::unique_ptr<SourceFile>> files;
+  std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>> assets;
+};
+
+namespace {
+
 class Loader {
  public:
-  Loader(World& world, fs::path folder, const LevelLimits& limits)
-      : world_(world), folder_(std::move(folder)), limits_(limits) {}
+  Loader(World& world, fs::path folder, const LevelLimits& limits, std::shared_ptr<LevelLoader::Cache> cache = nullptr)
+      : world_(world),
+        folder_(std::move(folder)),
+        limits_(limits),
+        cache_(cache ? std::move(cache) : std::make_shared<LevelLoader::Cache>()),
+        files_(cache_->files),
+        assets_(cache_->assets) {}
 
   LevelLoadResult run() {
+    mainFile_ = levelFile();
+    return run([this] { loadLevel(); }, true);
+  }
+
+  // A template file built as one object at run time (keep) or only checked
+  // and discarded (!keep). Paths from '/' start at the world's roots.
+  LevelLoadResult runTemplate(const std::string& rel, SceneObject* parent, const Vec3& position, const Quat& rotation,
+                              bool keep) {
+    runtime_ = true;
+    mainFile_ = (folder_ / fs::path(rel).lexically_normal()).string();
+    return run(
+        [&] {
+          std::error_code ec;
+          folderCanonical_ = fs::canonical(folder_, ec);
+          if (ec) throw LevelFault{folder_.string() + ": " + ec.message()};
+          noLevel_.display = mainFile_;
+          noLevel_.json = Json::object();
+          level_ = &noLevel_;
+          instanceDef_ = Json{{"template", rel}};
+          SceneObject& o = build(instanceDef_, noLevel_, parent, nullptr, "template");
+          if (parent) roots_.push_back(&o);
+          o.transform().setPosition(position);
+          o.transform().setRotation(rotation);
+        },
+        keep);
+  }
+
+  LevelLoadResult run(const std::function<void()>& buildAll, bool keep) {
     LevelLoadResult result;
     world_.beginBuild();
     try {
-      loadLevel();
+      buildAll();
       addRequiredComponents();
       readFields();
     } catch (const LevelFault& f) {
       result.error = f.message;
     } catch (const std::exception& e) {
-      result.error = levelFile() + ": " + e.what();
+      result.error = mainFile_ + ": " + e.what();
     } catch (...) {
-      result.error = levelFile() + ": unexpected failure";
+      result.error = mainFile_ + ": unexpected failure";
+    }
+    if (!keep && result.error.empty()) {
+      discard();
+      world_.endBuild();
+      result.ok = true;
+      return result;
     }
     if (!result.error.empty()) {
       discard();
@@ -146,12 +196,12 @@ class Loader {
     } catch (const std::exception& e) {
       discard();
       restoreSettings();
-      result.error = levelFile() + ": a component failed while the level started: " + e.what();
+      result.error = mainFile_ + ": a component failed while the level started: " + e.what();
       return result;
     } catch (...) {
       discard();
       restoreSettings();
-      result.error = levelFile() + ": a component failed while the level started";
+      result.error = mainFile_ + ": a component failed while the level started";
       return result;
     }
     result.ok = true;
@@ -166,6 +216,8 @@ class Loader {
       if (SceneObject* o = r.get()) world_.destroyImmediately(*o);
     roots_.clear();
   }
+
+  const fs::path& folder() const { return folder_; }
 
   void restoreSettings() {
     if (previousSettings_) world_.setPhysicsSettings(*previousSettings_);
@@ -279,7 +331,7 @@ class Loader {
   // The unique object of that name among the children of parent (the
   // level's roots when parent is null).
   SceneObject* uniqueByName(const SceneObject* parent, const std::string& name, const std::string& path) const {
-    const std::vector<SceneObject*>& candidates = parent ? parent->children() : roots_;
+    const std::vector<SceneObject*>& candidates = parent ? parent->children() : runtime_ ? world_.roots() : roots_;
     auto below = [&] { return parent ? "'" + parent->path() + "'" : std::string("the level's roots"); };
     SceneObject* found = nullptr;
     int count = 0;
@@ -354,8 +406,7 @@ class Loader {
     if (!j.is_object()) fail(level, "", "a level file holds an object with \"objects\", got " + describe(j));
     for (auto it = j.begin(); it != j.end(); ++it)
       if (it.key() != "objects" && it.key() != "templates" && it.key() != "physics")
-        fail(level, "",
-             "unknown key '" + it.key() + "' (a level has \"objects\", \"templates\" and \"physics\")");
+        fail(level, "", "unknown key '" + it.key() + "' (a level has \"objects\", \"templates\" and \"physics\")");
     // Layer names are in use from the first object on.
     if (j.contains("physics")) {
       PhysicsSettings settings;
@@ -641,13 +692,20 @@ class Loader {
   std::unordered_map<SceneObject*, std::vector<PendingComponent*>>
       byObject_;  // stable addresses while overrides refer to entries
   std::vector<std::string> templateStack_;
-  std::map<std::string, std::unique_ptr<SourceFile>> files_;
+  std::shared_ptr<LevelLoader::Cache> cache_;
+  std::map<std::string, std::unique_ptr<SourceFile>>& files_;
   std::map<std::string, std::pair<const Json*, const SourceFile*>> templateFiles_;  // by path as written
-  std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>> assets_;
+  std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>>& assets_;
   std::set<std::pair<std::type_index, std::string>> readingData_;  // data asset files being read
+  bool runtime_ = false;
+  std::string mainFile_;  // blamed for faults that name no file of their own
+  SourceFile noLevel_;    // stands for level.json when a template is built alone
+  Json instanceDef_;
 };
 
 SceneObject& LevelReadContext::resolveObject(const std::string& path) { return loader_.resolve(path, object_, scope_); }
+
+std::filesystem::path LevelReadContext::levelFolder() const { return loader_.folder(); }
 
 std::shared_ptr<void> LevelReadContext::loadAsset(std::type_index type, const std::string& path) {
   return loader_.loadAsset(type, path);
@@ -658,6 +716,33 @@ std::shared_ptr<void> DataAssetReadContext::loadAsset(std::type_index type, cons
 }
 
 }  // namespace
+
+LevelLoadResult LevelLoader::instantiate(World& world, const std::filesystem::path& folder,
+                                         const std::string& templatePath, const Vec3& position, const Quat& rotation,
+                                         SceneObject* parent, const std::shared_ptr<Cache>& cache) {
+  LevelLoadResult r;
+  try {
+    r = Loader(world, folder, LevelLimits{}, cache).runTemplate(templatePath, parent, position, rotation, true);
+  } catch (const std::exception& e) {
+    r = {false, folder.string() + ": " + e.what(), {}};
+  }
+  r.error = printable(r.error);
+  return r;
+}
+
+LevelLoadResult LevelLoader::checkTemplate(World& world, const std::filesystem::path& folder,
+                                           const std::string& templatePath, const std::shared_ptr<Cache>& cache) {
+  LevelLoadResult r;
+  try {
+    r = Loader(world, folder, LevelLimits{}, cache).runTemplate(templatePath, nullptr, Vec3(0), Quat(1, 0, 0, 0), false);
+  } catch (const std::exception& e) {
+    r = {false, folder.string() + ": " + e.what(), {}};
+  }
+  r.error = printable(r.error);
+  return r;
+}
+
+std::shared_ptr<LevelLoader::Cache> LevelLoader::makeCache() { return std::make_shared<Cache>(); }
 
 LevelLoadResult LevelLoader::load(World& world, const std::filesystem::path& folder, const LevelLimits& limits) {
   LevelLoadResult r;

@@ -5,8 +5,11 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "engine/math/Math.h"
 
 namespace hush {
 
@@ -37,6 +40,22 @@ class LevelLoader {
  public:
   // Reads <folder>/level.json. Never throws.
   static LevelLoadResult load(World& world, const std::filesystem::path& folder, const LevelLimits& limits = {});
+
+  // Files and assets kept between builds of one template.
+  struct Cache;
+  static std::shared_ptr<Cache> makeCache();
+  // Builds the template file templatePath (relative to the level folder) as
+  // one object below parent (a root when null), placed at a world position
+  // and rotation, and runs its creation steps: copies made at run time
+  // (bullets, pooled objects). Its '/' paths start at the world's roots.
+  // roots holds the new object; on a fault nothing is built.
+  static LevelLoadResult instantiate(World& world, const std::filesystem::path& folder, const std::string& templatePath,
+                                     const Vec3& position, const Quat& rotation, SceneObject* parent = nullptr,
+                                     const std::shared_ptr<Cache>& cache = nullptr);
+  // Builds the template as instantiate does and discards it: the faults a
+  // later copy would meet, found while the level loads.
+  static LevelLoadResult checkTemplate(World& world, const std::filesystem::path& folder,
+                                       const std::string& templatePath, const std::shared_ptr<Cache>& cache = nullptr);
 };
 
 }  // namespace hush
