@@ -97,6 +97,7 @@ class UiSystem : public WorldSystem {
   UiDrawList drawList_;
   std::map<int, PointerState> pointers_;
   std::map<int, bool> overUi_;
+  bool controlTestSet_ = false;
   std::vector<std::function<void()>> posted_;
 };
 
