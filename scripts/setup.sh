@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake ninja-build pkg-config git clang-format
+  build-essential cmake ninja-build pkg-config git clang-format python3
   libsdl2-dev libepoxy-dev libglm-dev libstb-dev
   libbullet-dev librecast-dev
   libopenal-dev libsndfile1-dev libvorbis-dev libogg-dev libtheora-dev
