@@ -462,7 +462,7 @@ void Renderer::Impl::render(const World& world, int width, int height,
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glDepthMask(GL_TRUE);
   glStencilMask(0xFF);
-  const Camera* camera = Camera::mainCamera(world);
+  const Camera* camera = Camera::viewCamera(world);
   if (camera) {
     const Color bg = camera->backgroundColor;
     glClearColor(bg.r, bg.g, bg.b, 1.0f);

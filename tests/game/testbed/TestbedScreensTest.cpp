@@ -59,7 +59,7 @@ struct Testbed {
     return o && o->activeInScene();
   }
   std::string viewFrom() const {
-    Camera* c = Camera::mainCamera(world);
+    Camera* c = Camera::viewCamera(world);
     return c ? c->object().name() : "";
   }
   float black() const { return world.findComponent<BlackScreen>()->canvasGroup->alpha; }
