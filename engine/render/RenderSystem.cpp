@@ -115,7 +115,11 @@ void RenderSystem::draw(World& world) {
                       std::to_string(st.lights) + " lights" + (st.shadowMap ? ", shadow map" : "") + "\n3D view " +
                       std::to_string(st.sceneWidth) + "x" + std::to_string(st.sceneHeight));
   std::vector<const ui::UiDrawList*> lists;
-  if (const auto* uiSystem = world.system<ui::UiSystem>()) lists.push_back(&uiSystem->drawList());
+  renderer_->worldUi = nullptr;
+  if (const auto* uiSystem = world.system<ui::UiSystem>()) {
+    lists.push_back(&uiSystem->drawList());
+    renderer_->worldUi = &uiSystem->worldLists();
+  }
   lists.push_back(&overlay_->drawList());
   renderer_->render(world, w, h, lists);
 }

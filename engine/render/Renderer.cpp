@@ -138,7 +138,8 @@ std::vector<Vec3> smoothNormals(const Mesh& m) {
 
 struct Renderer::Impl {
   bool gles;
-  GlProgram depth, outline, particle, ui;
+  GlProgram depth, outline, particle, ui, worldUi;
+  const std::vector<ui::WorldUiList>* worldUiLists = nullptr;
   struct LitProgram {
     std::unique_ptr<GlProgram> program;
     GLint model, normalMat, viewProj, shadowMatrix, tiling, baseColor, emission, specular, shininess, tex, ambient,
@@ -165,7 +166,8 @@ struct Renderer::Impl {
         depth(shaderSource("depth"), es),
         outline(shaderSource("outline"), es),
         particle(shaderSource("particle"), es),
-        ui(shaderSource("ui"), es) {
+        ui(shaderSource("ui"), es),
+        worldUi(shaderSource("worldui"), es) {
     const std::uint8_t px[4] = {255, 255, 255, 255};
     glGenTextures(1, &white);
     glBindTexture(GL_TEXTURE_2D, white);
@@ -371,6 +373,8 @@ struct Renderer::Impl {
   void renderScene(const World& world, const Camera& camera, int width, int height);
   void drawParticles(const World& world, const Camera& camera, const Mat4& viewProj);
   void drawUi(const ui::UiDrawList& list, int width, int height);
+  void drawWorldUi(const Mat4& viewProj);
+  void drawUiCommands(const ui::UiDrawList& list, int height);
 };
 
 void Renderer::Impl::ensureSceneTarget(int width, int height) {
@@ -458,7 +462,7 @@ void Renderer::Impl::render(const World& world, int width, int height,
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glDepthMask(GL_TRUE);
   glStencilMask(0xFF);
-  const Camera* camera = Camera::mainCamera(world);
+  const Camera* camera = Camera::viewCamera(world);
   if (camera) {
     const Color bg = camera->backgroundColor;
     glClearColor(bg.r, bg.g, bg.b, 1.0f);
@@ -766,6 +770,7 @@ void Renderer::Impl::renderScene(const World& world, const Camera& camera, int w
   }
 
   drawParticles(world, camera, viewProj);
+  drawWorldUi(viewProj);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
 }
@@ -846,6 +851,34 @@ void Renderer::Impl::drawUi(const ui::UiDrawList& list, int width, int height) {
   glUseProgram(ui.id());
   glUniform2f(ui.uniform("uScreen"), static_cast<float>(width), static_cast<float>(height));
   glUniform1i(ui.uniform("uTex"), 0);
+  drawUiCommands(list, height);
+  glDisable(GL_BLEND);
+}
+
+void Renderer::Impl::drawWorldUi(const Mat4& viewProj) {
+  if (!worldUiLists) return;
+  // Tested against the scene's depth but not written: labels never hide each other's edges.
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glUseProgram(worldUi.id());
+  glUniform1i(worldUi.uniform("uTex"), 0);
+  for (const ui::WorldUiList& w : *worldUiLists) {
+    if (w.list.commands.empty() || w.list.vertices.empty() || w.list.indices.empty()) continue;
+    const Mat4 mvp = viewProj * w.localToWorld;
+    glUniformMatrix4fv(worldUi.uniform("uMvp"), 1, GL_FALSE, &mvp[0][0]);
+    drawUiCommands(w.list, 0);
+  }
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+}
+
+// The list's commands with the current program; clip rectangles are screen
+// pixels and only apply when height (the screen's) is given.
+void Renderer::Impl::drawUiCommands(const ui::UiDrawList& list, int height) {
   bindUiVertices(list.vertices.data(), list.vertices.size(), list.indices.data(), list.indices.size());
   for (const ui::UiDrawCommand& cmd : list.commands) {
     if (cmd.indexCount == 0 || cmd.firstIndex + cmd.indexCount > list.indices.size()) continue;
@@ -856,7 +889,7 @@ void Renderer::Impl::drawUi(const ui::UiDrawList& list, int width, int height) {
       visible = v < list.vertices.size() && list.vertices[v].color.a > 0.5f / 255.0f;
     }
     if (!visible) continue;
-    if (cmd.clip && cmd.clipRect.z > 0 && cmd.clipRect.w > 0) {
+    if (height > 0 && cmd.clip && cmd.clipRect.z > 0 && cmd.clipRect.w > 0) {
       glEnable(GL_SCISSOR_TEST);
       const int x = static_cast<int>(std::floor(cmd.clipRect.x));
       const int y = static_cast<int>(std::floor(cmd.clipRect.y));
@@ -872,7 +905,6 @@ void Renderer::Impl::drawUi(const ui::UiDrawList& list, int width, int height) {
     ++stats.drawCalls;
   }
   glDisable(GL_SCISSOR_TEST);
-  glDisable(GL_BLEND);
 }
 
 Renderer::Renderer(bool gles) : impl_(std::make_unique<Impl>(gles)) {}
@@ -881,6 +913,7 @@ Renderer::~Renderer() = default;
 void Renderer::render(const World& world, int width, int height, const std::vector<const ui::UiDrawList*>& uiLists) {
   impl_->shadowMapSizeWanted = shadowMapSize;
   impl_->renderScale = renderScale;
+  impl_->worldUiLists = worldUi;
   impl_->render(world, width, height, uiLists);
 }
 

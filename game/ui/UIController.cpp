@@ -201,6 +201,8 @@ HUSH_REGISTER_TYPES(registerUIController) {
       .op("OpenLosePanel", &UIController::OpenLosePanel)
       .op("CloseAllPanels", &UIController::CloseAllPanels)
       .op("OpenWinPanel", &UIController::OpenWinPanel)
+      .op("OpenInteractionPanel", &UIController::OpenInteractionPanel)
+      .op("OpenInteractionTitlePanel", &UIController::OpenInteractionTitlePanel)
       .op("CloseInteractionPanel", &UIController::CloseInteractionPanel)
       .op("ClearInteractionOnTouched", &UIController::ClearInteractionOnTouched)
       .op("TaggleExitButton", &UIController::TaggleExitButton)

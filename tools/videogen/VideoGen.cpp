@@ -114,14 +114,14 @@ ui::UiText& buildTitle(World& w, int width, int height, ui::UiGroup*& group) {
   group = &canvas.addComponent<ui::UiGroup>();
   SceneObject& label = w.createObject("Title", &canvas);
   auto& r = label.addComponent<ui::RectTransform>();
-  r.anchorMin = {0, 0.55f};
-  r.anchorMax = {1, 0.95f};
+  r.anchorMin = {0, 0.64f};
+  r.anchorMax = {1, 0.98f};
   r.sizeDelta = {0, 0};
   auto& text = label.addComponent<ui::UiText>();
   // "Hush" in Persian: the sound one makes for silence.
   text.text = RtlTextShaper::FixTextForDisplay(std::string("هیس"), true);
   text.rightToLeft = true;
-  text.fontSize = static_cast<float>(height) * 0.28f;
+  text.fontSize = static_cast<float>(height) * 0.24f;
   text.bold = true;
   text.alignment = ui::TextAlign::Center;
   text.verticalAlignment = ui::TextVerticalAlign::Middle;
@@ -136,8 +136,8 @@ float smooth(float t) {
 
 int makeIntro(const std::string& out) {
   videogen::OgvWriter::Options o;
-  o.width = 320;
-  o.height = 180;
+  o.width = 480;
+  o.height = 270;
   o.fps = 12;
   o.quality = 36;
   const double seconds = 12.5, titleAt = 4.0;
