@@ -145,7 +145,7 @@ def cabinet_with_drawer():
     # Against the right wall, its front facing the room (-X): local +X points
     # into the room, so the drawer slides out along its own x axis.
     key = {"name": "Main Key", "position": [0, 0.11, 0],
-           "components": [{"type": "BoxCollider", "size": [0.16, 0.04, 0.07]},
+           "components": [{"type": "BoxCollider", "center": [0, 0.03, 0], "size": [0.24, 0.1, 0.16]},
                           {"type": "MainKey", "Data": item("mainkey", "mainkey", "کلید اصلی"),
                            "onPickedUp": slot_on_pick_up("Key Slot", "Drawer Cabinet/Drawer/Main Key")}],
            "children": [mesh("Bow", [-0.05, 0, 0], [0.05, 0.02, 0.06], BRASS, "Cylinder"),
@@ -271,6 +271,15 @@ def world_objects():
         wardrobe("Wardrobe", [-2.6, 0, -4.72], 0.9, 2.0,
                  (item("wardrobe", "wardrobe", "کمد قفل‌دار"), True), [prize]),
         lock_pad, grid_device, hint, fan, trigger, lamp,
+        # Developer keys: F7 the code lock, F8 the key grid, F9 every pick-up into the bag.
+        {"name": "World Keys", "components": [
+            {"type": "KeyBinding", "key": "F7", "onPress": [call("/World HUD/Lock Panel", "SceneObject.SetActive", True)],
+             "onSecondPress": [call("/World HUD/Lock Panel", "SceneObject.SetActive", False)]},
+            {"type": "KeyBinding", "key": "F8", "onPress": [call("/World HUD/Grid Panel", "SceneObject.SetActive", True)],
+             "onSecondPress": [call("/World HUD/Grid Panel", "SceneObject.SetActive", False)]},
+            {"type": "KeyBinding", "key": "F9", "onPress": [
+                call(W + "Inventory", "InventorySystem.AddItem", W + obj)
+                for obj in ("Drawer Cabinet/Drawer/Main Key", "Battery", "Torch", "Toy")]}]},
     ]}
 
 
@@ -336,13 +345,13 @@ def hud(faces):
                           {"type": "UiImage", "sprite": P + "sprites/tile.png", "color": [1, 1, 1, 0]},
                           {"type": "Button", "targetGraphic": ".", "tintTransition": False}]}]})
     grid = {"name": "Grid Panel", "active": False,
-            "components": [centred([0, 30], [760, 900]), {"type": "UiImage", "color": [0.05, 0.045, 0.04, 0.94]}],
+            "components": [centred([0, 0], [760, 820]), {"type": "UiImage", "color": [0.05, 0.045, 0.04, 0.94]}],
             "children": [{"name": "Content", "components": [centred([0, 20], [560, 560])], "children": cells},
-                         text("Title", "چهار خانه را روشن کن", 50, [0, 380], [700, 80]),
-                         button("Close", "بستن", [0, -370], [300, 100],
+                         text("Title", "چهار خانه را روشن کن", 50, [0, 345], [700, 80]),
+                         button("Close", "بستن", [0, -335], [300, 100],
                                 [call("/World HUD/Grid Panel", "SceneObject.SetActive", False)]),
                          text("Code Hint", "رمز کمد: 2580", 60, [0, 20], [700, 120], active=False)]}
-    bag = {"name": "Bag", "components": [rect([0, 1], [0, 1], [0, 1], [30, -30], [600, 160]),
+    bag = {"name": "Bag", "components": [rect([0, 1], [0, 1], [0, 1], [30, -160], [600, 160]),
                                          {"type": "UiImage", "color": [0, 0, 0, 0.35]}],
            "children": [slot("Key Slot", "کلید", [0.85, 0.68, 0.3, 1], 0),
                         slot("Battery Slot", "باتری", [0.3, 0.45, 0.85, 1], 1),
