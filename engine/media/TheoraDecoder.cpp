@@ -105,8 +105,6 @@ struct TheoraDecoder::State {
   std::unique_ptr<OggStream> stream;
   TheoraHeaders headers;
   th_dec_ctx* decoder = nullptr;
-  ogg_packet pending{};  // the first picture packet, read with the headers
-  bool hasPending = false;
   bool ended = false;
 
   explicit State(const std::vector<std::uint8_t>& bytes) : pages(bytes) {
