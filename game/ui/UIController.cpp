@@ -1,6 +1,7 @@
 #include "game/ui/UIController.h"
 
 #include "engine/core/Log.h"
+#include "engine/input/InputSystem.h"
 #include "engine/ui/UiTweens.h"
 #include "engine/ui/text/UiText.h"
 #include "game/text/RtlTextShaper.h"
@@ -50,6 +51,11 @@ void UIController::onFirstFrame() {
   LosePanel = child("Lose Panel");
   WinPanel = child("Win Panel");
   OpenMenuPanel();
+}
+
+void UIController::onFrame() {
+  if (auto* input = world().system<InputSystem>())
+    input->setMouseCaptureAllowed(!(menuShown() || loseShown() || winShown()));
 }
 
 void UIController::setShown(const Ref<SceneObject>& o, bool shown) {

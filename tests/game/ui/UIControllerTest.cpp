@@ -3,6 +3,7 @@
 #include <typeindex>
 
 #include "engine/core/Log.h"
+#include "engine/input/InputSystem.h"
 #include "engine/media/CutsceneDirector.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/UiImage.h"
@@ -264,6 +265,23 @@ TEST_F(UIControllerTest, TheExitButtonKeepsOnlyItsLastActionAndAResetClearsIt) {
   ui->ResetInteractionPanel();
   EXPECT_FALSE(ui->exitBtn->activeSelf());
   EXPECT_EQ(exitButton->handlerCount(), 0u);
+}
+
+TEST_F(UIControllerTest, TheMouseStaysFreeWhileAPanelWithButtonsIsUp) {
+  InputSystem& input = InputSystem::of(rig.world);
+  build(false);
+  rig.step();
+  EXPECT_FALSE(input.mouseCaptureAllowed()) << "the menu is up";
+  ui->CloseAllPanels();
+  rig.step();
+  EXPECT_TRUE(input.mouseCaptureAllowed());
+  ui->OpenLosePanel();
+  rig.step();
+  EXPECT_FALSE(input.mouseCaptureAllowed());
+  ui->CloseAllPanels();
+  win->setActive(true);
+  rig.step();
+  EXPECT_FALSE(input.mouseCaptureAllowed());
 }
 
 }  // namespace
