@@ -22,13 +22,13 @@ BlackScreen* blackScreen(const char* step) {
 // The game manager is a service of its own that this code does not link
 // against: it is found by its registered type name and asked through its
 // bindable operation, so the menu works with or without one in the level.
-void callGameManager(const char* operation) {
+void callGameManager(World& world, const char* operation) {
   const auto& registry = reflect::TypeRegistry::global();
   const reflect::TypeInfo* type = registry.find("GameManager");
   const reflect::OperationInfo* op = type ? type->findOperation(operation) : nullptr;
   Component* manager = nullptr;
-  if (op && World::current()) {
-    World::current()->forEachObject([&](SceneObject& o) {
+  if (op) {
+    world.forEachObject([&](SceneObject& o) {
       for (const auto& c : o.components()) {
         if (manager || !c->created() || c->destroyed()) continue;
         const reflect::TypeInfo* t = registry.typeOf(*c);
@@ -101,7 +101,7 @@ void UIController::GameStart() {
 }
 
 void UIController::startPlay() {
-  callGameManager("StartGame");
+  callGameManager(world(), "StartGame");
   if (DialogSystem* dialogs = DialogSystem::TryGetInstance())
     dialogs->PlayDialogOn("Start", nullptr);
   else
