@@ -142,36 +142,6 @@ TEST(VideoPlayerTest, EndsAtTheClipsLengthAndStopKeepsTheLastPicture) {
   EXPECT_FALSE(s.player->getComponent<AudioSource>()->playing());
 }
 
-TEST(VideoClipTest, DamagedFilesAreRefusedInOneLineNamingTheFile) {
-  const auto card = readBytes(kCard);
-  std::vector<std::uint8_t> holed = card;
-  // Spoil a page in the middle: its checksum fails, the stream has a hole.
-  for (std::size_t i = card.size() / 2; i < card.size() / 2 + 64; ++i) holed[i] ^= 0x5A;
-  const struct {
-    const char* name;
-    std::vector<std::uint8_t> bytes;
-    const char* message;
-  } cases[] = {
-      {"text.ogv", {'h', 'e', 'l', 'l', 'o'}, "no Theora video stream"},
-      {"empty.ogv", {}, "no Theora video stream"},
-      {"headers.ogv", std::vector<std::uint8_t>(card.begin(), card.begin() + 120), "cut short"},
-      {"holed.ogv", holed, "hole"},
-  };
-  for (const auto& c : cases) {
-    TempLevel dir;
-    dir.write(std::string("video/") + c.name, std::string(c.bytes.begin(), c.bytes.end()));
-    dir.write("level.json",
-              std::string(R"({"objects": [{"name": "V", "components": [{"type": "VideoPlayer", "clip": "video/)") +
-                  c.name + "\"}]}]}");
-    World world;
-    const auto r = LevelLoader::load(world, dir.folder());
-    EXPECT_FALSE(r.ok) << c.name;
-    EXPECT_NE(r.error.find(c.name), std::string::npos) << r.error;
-    EXPECT_NE(r.error.find(c.message), std::string::npos) << c.name << ": " << r.error;
-    EXPECT_EQ(r.error.find('\n'), std::string::npos) << r.error;
-  }
-}
-
 // The Ogg pages of a file as (offset, length); the file is well formed.
 std::vector<std::pair<std::size_t, std::size_t>> pagesOf(const std::vector<std::uint8_t>& f) {
   std::vector<std::pair<std::size_t, std::size_t>> out;
@@ -196,6 +166,43 @@ void resealPage(std::vector<std::uint8_t>& f, std::size_t at, std::size_t length
     for (int b = 0; b < 8; ++b) crc = (crc & 0x80000000u) ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
   }
   for (int i = 0; i < 4; ++i) f[at + 22 + i] = static_cast<std::uint8_t>(crc >> (8 * i));
+}
+
+TEST(VideoClipTest, DamagedFilesAreRefusedInOneLineNamingTheFile) {
+  const auto card = readBytes(kCard);
+  std::vector<std::uint8_t> holed = card;
+  // Spoil a page in the middle: its checksum fails, the stream has a hole.
+  for (std::size_t i = card.size() / 2; i < card.size() / 2 + 64; ++i) holed[i] ^= 0x5A;
+  // A coded frame of 65535 x 65535 macroblocks around the small picture.
+  std::vector<std::uint8_t> huge = card;
+  const auto first = pagesOf(card)[0];
+  const std::size_t packet = first.first + 27 + card[first.first + 26];
+  for (std::size_t i = 10; i < 14; ++i) huge[packet + i] = 0xFF;
+  resealPage(huge, first.first, first.second);
+  const struct {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+    const char* message;
+  } cases[] = {
+      {"text.ogv", {'h', 'e', 'l', 'l', 'o'}, "no Theora video stream"},
+      {"empty.ogv", {}, "no Theora video stream"},
+      {"headers.ogv", std::vector<std::uint8_t>(card.begin(), card.begin() + 120), "cut short"},
+      {"holed.ogv", holed, "hole"},
+      {"huge.ogv", huge, "coded frame size 1048560x1048560 is out of range"},
+  };
+  for (const auto& c : cases) {
+    TempLevel dir;
+    dir.write(std::string("video/") + c.name, std::string(c.bytes.begin(), c.bytes.end()));
+    dir.write("level.json",
+              std::string(R"({"objects": [{"name": "V", "components": [{"type": "VideoPlayer", "clip": "video/)") +
+                  c.name + "\"}]}]}");
+    World world;
+    const auto r = LevelLoader::load(world, dir.folder());
+    EXPECT_FALSE(r.ok) << c.name;
+    EXPECT_NE(r.error.find(c.name), std::string::npos) << r.error;
+    EXPECT_NE(r.error.find(c.message), std::string::npos) << c.name << ": " << r.error;
+    EXPECT_EQ(r.error.find('\n'), std::string::npos) << r.error;
+  }
 }
 
 TEST(VideoClipTest, SpoiledPacketsAreRefusedOrPlayedButNeverReadOutOfBounds) {
