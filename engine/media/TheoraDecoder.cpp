@@ -90,6 +90,10 @@ struct TheoraHeaders {
 };
 
 void checkPicture(const th_info& info) {
+  // The coded frame is what the decoder allocates; the picture lies inside it.
+  if (info.frame_width > kMaxPictureSide + 16 || info.frame_height > kMaxPictureSide + 16)
+    fail("the coded frame size " + std::to_string(info.frame_width) + "x" + std::to_string(info.frame_height) +
+         " is out of range");
   if (info.pic_width == 0 || info.pic_height == 0 || info.pic_width > kMaxPictureSide ||
       info.pic_height > kMaxPictureSide)
     fail("the picture size " + std::to_string(info.pic_width) + "x" + std::to_string(info.pic_height) +
@@ -105,8 +109,6 @@ struct TheoraDecoder::State {
   std::unique_ptr<OggStream> stream;
   TheoraHeaders headers;
   th_dec_ctx* decoder = nullptr;
-  ogg_packet pending{};  // the first picture packet, read with the headers
-  bool hasPending = false;
   bool ended = false;
 
   explicit State(const std::vector<std::uint8_t>& bytes) : pages(bytes) {

@@ -210,7 +210,12 @@ int makePattern(const std::string& out, double seconds) {
 }
 
 int writeStills(const std::string& in, const std::string& folder) {
-  auto clip = media::VideoClip::loadFile(in);
+  std::shared_ptr<media::VideoClip> clip;
+  try {
+    clip = media::VideoClip::loadFile(in);
+  } catch (const std::runtime_error& e) {
+    throw std::runtime_error(in + ": " + e.what());
+  }
   std::printf("%s: %dx%d, %.3f pictures a second, %.3f s, %s\n", in.c_str(), clip->width(), clip->height(),
               clip->framesPerSecond(), clip->length(), clip->sound() ? "with sound" : "silent");
   media::TheoraDecoder decoder(clip->bytes());

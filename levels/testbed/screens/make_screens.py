@@ -20,6 +20,8 @@ EYE = [0, 1.63, -3.6]
 EYE_ROT = [0, 4, 0]
 MENU_POSE = [3.3, 2.35, 4.3]
 MENU_ROT = [18, 212, 0]
+# The final cut-scene drifts towards the lamp on the side table.
+FINAL_FROM = [1.5, 1.9, 0.5]
 
 
 def rect(anchor_min, anchor_max, pos, size, pivot=(0.5, 0.5)):
@@ -177,8 +179,8 @@ start_cut = {"duration": 4.0, "tracks": [
 final_cut = {"duration": 7.0, "tracks": [
     {"kind": "active", "target": "~/Final Camera", "keys": [{"time": 0, "active": True}, {"time": 7.0, "active": False}]},
     {"kind": "transform", "target": "~/Final Camera", "keys": [
-        {"time": 0, "position": [-3.2, 2.2, -4.4], "rotation": [22, 38, 0], "ease": "InOutSine"},
-        {"time": 6.5, "position": [2.8, 1.5, 3.9], "rotation": [8, 215, 0]}]},
+        {"time": 0, "position": FINAL_FROM, "rotation": [14, 25, 0], "ease": "InOutSine"},
+        {"time": 6.5, "position": [2.2, 1.4, 2.8], "rotation": [12, 36, 0]}]},
     {"kind": "dialog", "keys": [{"time": 1.0, "key": "End"}]},
     {"kind": "signal", "keys": [{"time": 7.0, "events": [call("/Screens/Win Panel", "SceneObject.SetActive", True)]}]},
 ]}
@@ -201,9 +203,17 @@ story = {
             ]}]},
         camera("Menu Camera", MENU_POSE, MENU_ROT, 1, True),
         camera("Glide Camera", MENU_POSE, MENU_ROT, 2, False),
-        camera("Final Camera", [-3.2, 2.2, -4.4], [22, 38, 0], 2, False),
+        camera("Final Camera", FINAL_FROM, [14, 25, 0], 2, False),
         {"name": "Start Cutscene", "components": [{"type": "CutsceneDirector", "timeline": start_cut}]},
         {"name": "Final Cutscene", "components": [{"type": "CutsceneDirector", "timeline": final_cut}]},
+        # Above the chest: shown within 5 m, turned to the player.
+        {"name": "Help Point", "position": [-1.4, 1.25, 2.3],
+         "components": [{"type": "HelpPoint", "UI": "./Label"}],
+         "children": [{"name": "Label", "active": False, "scale": [0.0035, 0.0035, 0.0035],
+                       "components": [{"type": "Canvas", "worldSpace": True, "worldSize": [400, 100]}],
+                       "children": [{"name": "Back", "components": [full(), {"type": "UiImage",
+                                                                          "color": [0, 0, 0, 0.55]}]},
+                                    label("Text", "صندوق قفل است", 58)]}]},
         {"name": "Screen Keys", "components": [
             key("F2", [call("/Screens", "UIController.OpenLosePanel")]),
             key("F3", [call("/Screens", "UIController.CloseAllPanels"), call("/Screens", "UIController.OpenWinPanel")]),

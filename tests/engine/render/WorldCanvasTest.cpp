@@ -58,6 +58,28 @@ TEST_F(WorldCanvasTest, CanvasInTheSceneIsDrawnInPlaceAndHiddenBehindWalls) {
   EXPECT_GT(pixel(*img, kWidth / 2, kHeight / 2).r, 0.8f);
 }
 
+TEST_F(WorldCanvasTest, TranslucentCanvasesBlendFarOnesFirstWhateverTheirOrder) {
+  // A half-clear green label 1 m in front of the red one, made after it: the
+  // red shows through the green, so the centre is a mix of both.
+  SceneObject& c = world.createObject("Near Canvas");
+  auto& nearCanvas = c.addComponent<ui::Canvas>();
+  nearCanvas.worldSpace = true;
+  nearCanvas.worldSize = {200, 100};
+  c.transform().setPosition({0, 0, 2});
+  c.transform().setLocalScale({0.01f, 0.01f, 0.01f});
+  SceneObject& panel = world.createObject("Panel", &c);
+  panel.addComponent<ui::RectTransform>().stretchToParent();
+  panel.addComponent<ui::UiImage>().color = {0, 1, 0, 0.5f};
+  for (bool nearMadeFirst : {false, true}) {
+    SCOPED_TRACE(nearMadeFirst);
+    if (nearMadeFirst) c.setSiblingIndex(0);
+    const Color px = pixel(*frame(), kWidth / 2, kHeight / 2);
+    EXPECT_GT(px.r, 0.3f);
+    EXPECT_GT(px.g, 0.3f);
+    EXPECT_LT(px.b, 0.2f);
+  }
+}
+
 TEST_F(WorldCanvasTest, CanvasInTheSceneTakesNoPointersAndStaysOffTheScreenList) {
   frame();
   EXPECT_EQ(ui->raycast(world, {kWidth / 2.0f, kHeight / 2.0f}), nullptr);

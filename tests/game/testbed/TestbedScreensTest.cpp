@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdio>
+#include <memory>
 #include <string>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/core/SystemInstallers.h"
 #include "engine/core/World.h"
@@ -123,6 +128,22 @@ TEST(TestbedScreensTest, DeveloperKeysOpenTheLosePanelAndTheWinRoadWhoseReturnBr
   EXPECT_FALSE(t.ui->winShown());
   EXPECT_TRUE(t.ui->menuShown());
   EXPECT_EQ(t.viewFrom(), "Menu Camera");
+}
+
+TEST(TestbedScreensTest, TheHeadlessRunReportsTheTaskAndThePanelsAlongTheStartRoad) {
+  auto game = [](int frames) {
+    const std::string level = std::string(HUSH_SOURCE_DIR) + "/levels/testbed";
+    const std::string cmd = std::string(HUSH_BINARY) + " --headless --touch --level " + level + " --input " + level +
+                            "/screens/start.input --frames " + std::to_string(frames) + " 2>/dev/null";
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(cmd.c_str(), "r"), pclose);
+    std::string out;
+    std::array<char, 512> buf{};
+    while (pipe && fgets(buf.data(), buf.size(), pipe.get())) out += buf.data();
+    const auto report = nlohmann::json::parse(out, nullptr, false);
+    return report.is_object() && report.contains("game") ? report["game"] : nlohmann::json();
+  };
+  EXPECT_EQ(game(10), nlohmann::json::parse(R"({"task":"Player","panels":{"menu":true,"lose":false,"win":false}})"));
+  EXPECT_EQ(game(300), nlohmann::json::parse(R"({"task":"Find","panels":{"menu":false,"lose":false,"win":false}})"));
 }
 
 }  // namespace
