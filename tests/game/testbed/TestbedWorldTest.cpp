@@ -147,6 +147,7 @@ TEST(TestbedWorldTest, TheRoomCanBePlayedThroughWithTheEKey) {
     room.press("/World HUD/Lock Panel/Wheels/Wheel " + std::to_string(wheel), code[wheel] - '0');
   EXPECT_TRUE(room.world.findComponent<LockSystem>(true)->correctPassword);
   EXPECT_FALSE(room.at("/World HUD/Lock Panel").activeSelf());
+  EXPECT_EQ(room.at(W + "Lock Pad").getComponent<Interactable>()->Data->Title, "قفل باز شد");
   room.step(70);
   EXPECT_TRUE(leaf.getComponent<Door>()->isOpen);
 }
