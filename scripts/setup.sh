@@ -4,13 +4,13 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake ninja-build pkg-config git clang-format
+  build-essential cmake ninja-build pkg-config git clang-format python3
   libsdl2-dev libepoxy-dev libglm-dev libstb-dev
   libbullet-dev librecast-dev
   libopenal-dev libsndfile1-dev libvorbis-dev libogg-dev libtheora-dev
   libfreetype-dev libfribidi-dev fonts-noto-core fonts-dejavu-core
   nlohmann-json3-dev libtinygltf-dev libspdlog-dev libimgui-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev hyperfine libfribidi-bin
   libgl1-mesa-dri libegl-mesa0 libegl-dev libgles-dev libgl-dev mesa-utils
 )
 

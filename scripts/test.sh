@@ -7,6 +7,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
+# Includes that go up the layer order fail at once, before the long build.
+python3 scripts/check_layers.py
 BUILD=${HUSH_BUILD_DIR:-build/ci}
 JOBS=${HUSH_JOBS:-$(nproc)}
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHUSH_WERROR=ON

@@ -95,7 +95,9 @@ CommandLine CommandLine::parse(const std::vector<std::string>& args) {
     auto badValue = [&](const char* what) { fail(name + " expects " + what + ", got '" + value + "'"); };
     auto needFile = [&](const char* what) {
       std::error_code ec;
-      if (!std::filesystem::is_regular_file(value, ec))
+      if (std::filesystem::is_directory(value, ec))
+        fail(name + ": '" + value + "' is a folder, not an " + std::string(what));
+      else if (!std::filesystem::is_regular_file(value, ec))
         fail(name + ": no such " + std::string(what) + " '" + value + "'");
     };
     if (name == "--level") {
@@ -193,6 +195,8 @@ std::string CommandLine::helpText(const std::vector<CommandInfo>& commands) {
     if (left.size() < 32) left.resize(32, ' ');
     out << left << " " << o.summary << "\n";
   }
+  out << "\nIn a window, F1 shows or hides the developer overlay (frame time, frames per second,\n"
+         "draw calls and triangles).\n";
   return out.str();
 }
 

@@ -3,17 +3,21 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <iomanip>
 #include <iostream>
 #include <thread>
 
 #include "engine/app/LevelFolders.h"
+#include "engine/app/OutputFiles.h"
 #include "engine/app/RunReport.h"
 #include "engine/core/Log.h"
 #include "engine/core/SystemInstallers.h"
 #include "engine/core/World.h"
 #include "engine/level/LevelLoader.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/Window.h"
 
 namespace hush::app {
 namespace {
@@ -89,6 +93,28 @@ int mainLoop(World& world, const EngineConfig& config, bool benchmark, std::ostr
   return 0;
 }
 
+// A window needs a display: without one the window would be drawn offscreen
+// and the player would see nothing. A video driver named in SDL_VIDEODRIVER
+// is the user's own choice (the offscreen driver of tests, a console's).
+std::string missingDisplay(const EngineConfig& config) {
+#if defined(__linux__) && !defined(__ANDROID__)
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  if (config.mode == RunMode::Windowed && !render::Window::displayAvailable() && !(driver && *driver))
+    return "no display to open a window on (DISPLAY is not set); run with --headless, or --screenshot <file.png>";
+#else
+  (void)config;
+#endif
+  return {};
+}
+
+// The screenshot is taken in the last frame; a file that failed to appear then
+// (a disk that filled up during the run) fails the run as well.
+bool writtenSince(const std::string& path, std::filesystem::file_time_type since) {
+  std::error_code ec;
+  const auto when = std::filesystem::last_write_time(path, ec);
+  return !ec && when >= since;
+}
+
 }  // namespace
 
 int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
@@ -117,7 +143,18 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     config.levelPath = (bundled / "testbed").string();
   }
 
+  if (std::string problem = missingDisplay(config); !problem.empty()) {
+    err << "hush: " << problem << std::endl;
+    return 1;
+  }
+  // Outputs named on the command line are refused like an unusable input.
+  if (std::string problem = unwritableOutput(config); !problem.empty()) {
+    err << "hush: " << problem << std::endl;
+    return StartupError::kExitStatus;
+  }
+
   try {
+    const auto started = std::filesystem::file_time_type::clock::now();
     World world;
     World::Screen screen = world.screen();
     screen.width = config.width;
@@ -134,7 +171,12 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
       return 2;
     }
     log::info("Level loaded: " + config.levelPath + " (" + std::to_string(world.objectCount()) + " objects)");
-    return mainLoop(world, config, cl.benchmark, out);
+    const int status = mainLoop(world, config, cl.benchmark, out);
+    if (config.mode == RunMode::Screenshot && !writtenSince(config.screenshotPath, started)) {
+      err << "hush: the screenshot '" << config.screenshotPath << "' could not be written" << std::endl;
+      return 1;
+    }
+    return status;
   } catch (const StartupError& e) {
     // A file named on the command line (an input script...) cannot be used.
     err << "hush: " << e.what() << std::endl;

@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/PhysicsSettings.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Sequence.h"
@@ -104,6 +105,15 @@ class World {
   const Screen& screen() const { return screen_; }
   void setScreen(const Screen& s) { screen_ = s; }
 
+  // The level's physics settings; the revision grows with every change, so
+  // that the physics system knows when to follow them.
+  const PhysicsSettings& physicsSettings() const { return physicsSettings_; }
+  void setPhysicsSettings(const PhysicsSettings& s) {
+    physicsSettings_ = s;
+    ++physicsSettingsRevision_;
+  }
+  unsigned physicsSettingsRevision() const { return physicsSettingsRevision_; }
+
   // Set by the window or a script; the main loop ends after this frame.
   void requestQuit() { quitRequested_ = true; }
   bool quitRequested() const { return quitRequested_; }
@@ -154,7 +164,7 @@ class World {
   void processDestruction();
   void destroyNow(SceneObject& object);
   void destroyComponentNow(Component& c);
-  void freeObject(SceneObject& object);
+  void freeObject(SceneObject& object, bool unlinkRoot = true);
   void compactFrameList();
   void enterScene(SceneObject& object);
   SceneObject& cloneTree(const SceneObject& src, SceneObject* parent,
@@ -178,6 +188,8 @@ class World {
   bool inFrameStep_ = false;
   bool quitRequested_ = false;
   Screen screen_;
+  PhysicsSettings physicsSettings_;
+  unsigned physicsSettingsRevision_ = 0;
 };
 
 }  // namespace hush

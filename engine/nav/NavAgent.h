@@ -4,6 +4,7 @@
 // stays cheap: a new path is planned only when the target moved.
 
 #include <optional>
+#include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/math/Math.h"
@@ -34,6 +35,8 @@ class NavAgent : public Component {
   float remainingDistance() const { return remainingDistance_; }
   Vec3 velocity() const { return velocity_; }
   bool hasPath() const { return hasPath_; }
+  // The path's next corners and its end, as last planned.
+  const std::vector<Vec3>& pathCorners() const { return corners_; }
   bool onNavMesh() const { return crowdIndex_ >= 0; }
   void resetPath();
   // Moves the agent to a point without walking there.
@@ -53,6 +56,7 @@ class NavAgent : public Component {
   bool hasPath_ = false;
   float remainingDistance_ = 0.0f;
   Vec3 velocity_{0, 0, 0};
+  std::vector<Vec3> corners_;
   Vec3 lastWritten_{0, 0, 0};
   bool written_ = false;
 };

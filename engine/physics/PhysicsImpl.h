@@ -114,8 +114,11 @@ struct PhysicsSystem::Impl {
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
   } filter;
 
+  PhysicsSystem* owner = nullptr;
   Vec3 gravity{0, -9.81f, 0};
   std::array<LayerMask, 32> matrix;
+  int ignoreRayLayer = physics::kIgnoreRayLayer;
+  unsigned settingsRevision = 0;  // of the world's physics settings last followed
   float lastDt = 0.02f;
 
   std::unordered_map<const Collider*, std::unique_ptr<ColliderEntry>> colliders;
@@ -134,6 +137,14 @@ struct PhysicsSystem::Impl {
   static ColliderEntry* resolve(const btCollisionObject* o, int childIndex);
 
   void ensureSynced(World& world);
+  void adoptSettings(const PhysicsSettings& s);
+  // Pairs are filtered when they form: after a change of the matrix, let
+  // every pair form again.
+  void refilterPairs();
+  // kDefaultRayLayers stands for "all but the ignore-ray layer".
+  LayerMask rayMask(LayerMask mask) const {
+    return mask == physics::kDefaultRayLayers ? ~physics::layerBit(ignoreRayLayer) : mask;
+  }
   void scan(World& world);
   void syncStructure();
   void syncShapes();

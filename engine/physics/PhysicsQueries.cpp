@@ -219,7 +219,7 @@ bool PhysicsSystem::raycast(World& world, const Vec3& origin, const Vec3& direct
   const btVector3 dir = toBt(direction / len);
   const btVector3 from = toBt(origin);
   const btVector3 to = from + dir * dist;
-  ClosestRay cb(mask, wantsTriggers(triggers, queriesHitTriggers), from, to);
+  ClosestRay cb(impl_->rayMask(mask), wantsTriggers(triggers, queriesHitTriggers), from, to);
   impl_->world.rayTest(from, to, cb);
   if (!cb.entry) return false;
   hit = makeHit(*cb.entry, from, dir, cb.m_closestHitFraction * dist, cb.normal);
@@ -235,7 +235,7 @@ std::vector<RaycastHit> PhysicsSystem::raycastAll(World& world, const Vec3& orig
   const float dist = std::min(maxDistance, kLongestRay);
   const btVector3 dir = toBt(direction / len);
   const btVector3 from = toBt(origin);
-  AllRay cb(mask, wantsTriggers(triggers, queriesHitTriggers), from, from + dir * dist);
+  AllRay cb(impl_->rayMask(mask), wantsTriggers(triggers, queriesHitTriggers), from, from + dir * dist);
   impl_->world.rayTest(from, from + dir * dist, cb);
   std::sort(cb.hits.begin(), cb.hits.end(), [](const auto& a, const auto& b) { return a.fraction < b.fraction; });
   for (const auto& h : cb.hits) out.push_back(makeHit(*h.entry, from, dir, h.fraction * dist, h.normal));

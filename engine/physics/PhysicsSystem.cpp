@@ -94,8 +94,31 @@ void PhysicsSystem::Impl::scan(World& w) {
 }
 
 void PhysicsSystem::Impl::ensureSynced(World& w) {
+  if (w.physicsSettingsRevision() != settingsRevision) {
+    settingsRevision = w.physicsSettingsRevision();
+    adoptSettings(w.physicsSettings());
+  }
   if (!scanned) scan(w);
   if (structureDirty) syncStructure();
+}
+
+void PhysicsSystem::Impl::adoptSettings(const PhysicsSettings& s) {
+  owner->queriesHitTriggers = s.queriesHitTriggers;
+  ignoreRayLayer = s.ignoreRayLayer;
+  owner->setGravity(s.gravity);
+  if (std::equal(matrix.begin(), matrix.end(), s.collides.begin())) return;
+  std::copy(s.collides.begin(), s.collides.end(), matrix.begin());
+  refilterPairs();
+}
+
+void PhysicsSystem::Impl::refilterPairs() {
+  for (auto& [c, e] : colliders)
+    if (e->inWorld) {
+      removeFromWorld(*e);
+      addToWorld(*e);
+    }
+  for (auto& [rb, b] : bodies)
+    if (b->inWorld) b->dirty = true;
 }
 
 void PhysicsSystem::Impl::addCollider(Collider& c) {
@@ -663,7 +686,9 @@ void PhysicsSystem::Impl::processContacts() {
 
 // --- PhysicsSystem ---------------------------------------------------------------
 
-PhysicsSystem::PhysicsSystem() : impl_(std::make_unique<Impl>()), self_(std::make_shared<PhysicsSystem*>(this)) {}
+PhysicsSystem::PhysicsSystem() : impl_(std::make_unique<Impl>()), self_(std::make_shared<PhysicsSystem*>(this)) {
+  impl_->owner = this;
+}
 
 PhysicsSystem::~PhysicsSystem() = default;
 
@@ -713,14 +738,7 @@ void PhysicsSystem::setLayerCollision(int a, int b, bool collide) {
   };
   set(a, b);
   set(b, a);
-  // Pairs are filtered when they form: let every pair form again.
-  for (auto& [c, e] : impl_->colliders)
-    if (e->inWorld) {
-      impl_->removeFromWorld(*e);
-      impl_->addToWorld(*e);
-    }
-  for (auto& [rb, b2] : impl_->bodies)
-    if (b2->inWorld) b2->dirty = true;
+  impl_->refilterPairs();
 }
 
 bool PhysicsSystem::layersCollide(int a, int b) const { return impl_->layersCollide(a, b); }

@@ -3,7 +3,13 @@
 // (or of a scene object) with an optional fixed argument, run in order.
 // In level data:
 //   [{"target": "/UI/Menu", "call": "UIController.OpenMenuPanel"},
-//    {"target": "/Door", "call": "SceneObject.SetActive", "arg": false}]
+//    {"target": "/Door", "call": "SceneObject.SetActive", "arg": false},
+//    {"target": "/Doors", "call": "Door[1].SetLocked", "arg": true},       // the second Door there
+//    {"target": "/UI/Slot", "call": "InventoryItemGui.SetItem", "arg": "/Key"},
+//    {"target": "/UI/Slot", "call": "InventoryItemGui.SetItem", "arg": {"object": "/Keys", "component": 1}},
+//    {"target": "/Chest", "call": "Interactable.SetData", "arg": "items/key.json"}]
+// A component argument names the object that carries it (the first one of the
+// argument's type, or the n-th with "component"); an asset argument its path.
 
 #include <string>
 #include <vector>
@@ -30,8 +36,13 @@ class EventList {
 
 // Reads one {"target", "call", "arg"} entry.
 EventCall readEventCall(const Json& j, ReadContext& ctx);
-// Reads an argument of the given kind; throws LoadError.
-Value readArgument(ArgKind kind, const Json& j, ReadContext& ctx);
+// Reads an argument of the given kind (and, for components and assets, class);
+// throws LoadError.
+Value readArgument(ArgKind kind, const Json& j, ReadContext& ctx,
+                   std::type_index argType = std::type_index(typeid(void)));
+// The index-th component of the given registered type (or derived) on the
+// object; null when there is none.
+Component* findComponentOfType(const SceneObject& object, const TypeInfo& type, std::size_t index = 0);
 
 template <>
 struct Codec<EventList> {

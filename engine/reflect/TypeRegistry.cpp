@@ -43,6 +43,12 @@ std::vector<const FieldInfo*> TypeInfo::allFields() const {
   return out;
 }
 
+std::vector<std::type_index> TypeInfo::allRequired() const {
+  std::vector<std::type_index> out;
+  for (const TypeInfo* t = this; t; t = t->base()) out.insert(out.end(), t->required.begin(), t->required.end());
+  return out;
+}
+
 bool TypeRegistry::addRegistration(Registration fn) {
   pending().push_back(fn);
   return true;

@@ -28,6 +28,8 @@ namespace hush::reflect {
 struct OperationInfo {
   std::string name;
   ArgKind arg = ArgKind::None;
+  // The component or asset class a Component or Asset argument must be.
+  std::type_index argType = std::type_index(typeid(void));
   // target is the component (or, for the SceneObject type, the object).
   std::function<void(Object& target, const Value& arg)> invoke;
 };
@@ -41,6 +43,9 @@ struct TypeInfo {
   std::function<std::unique_ptr<Component>()> create;  // empty for abstract types
   std::vector<FieldInfo> fields;
   std::vector<OperationInfo> operations;
+  // Components that must sit on the same object; the level loader adds any
+  // that the level leaves out.
+  std::vector<std::type_index> required;
   TypeRegistry* registry = nullptr;
 
   const TypeInfo* base() const;
@@ -49,7 +54,53 @@ struct TypeInfo {
   bool derivesFrom(const TypeInfo& other) const;
   // Own fields after the base's.
   std::vector<const FieldInfo*> allFields() const;
+  // Own requirements and the bases'.
+  std::vector<std::type_index> allRequired() const;
 };
+
+template <class T>
+struct IsRef : std::false_type {};
+template <class T>
+struct IsRef<Ref<T>> : std::true_type {
+  using Target = T;
+};
+template <class T>
+struct IsSharedPtr : std::false_type {};
+template <class T>
+struct IsSharedPtr<std::shared_ptr<T>> : std::true_type {
+  using Target = T;
+};
+
+// The component class behind C* or Ref<C>, void when A is neither.
+template <class A>
+auto componentTargetOf() {
+  using D = std::remove_cvref_t<A>;
+  if constexpr (std::is_pointer_v<D> && std::is_base_of_v<Component, std::remove_pointer_t<D>>)
+    return std::type_identity<std::remove_pointer_t<D>>{};
+  else if constexpr (IsRef<D>::value) {
+    if constexpr (std::is_base_of_v<Component, typename IsRef<D>::Target>)
+      return std::type_identity<typename IsRef<D>::Target>{};
+    else
+      return std::type_identity<void>{};
+  } else
+    return std::type_identity<void>{};
+}
+template <class A>
+using ComponentTarget = typename decltype(componentTargetOf<A>())::type;
+
+template <class A>
+auto assetTargetOf() {
+  using D = std::remove_cvref_t<A>;
+  if constexpr (IsSharedPtr<D>::value) {
+    if constexpr (IsAsset<typename IsSharedPtr<D>::Target>::value)
+      return std::type_identity<typename IsSharedPtr<D>::Target>{};
+    else
+      return std::type_identity<void>{};
+  } else
+    return std::type_identity<void>{};
+}
+template <class A>
+using AssetTarget = typename decltype(assetTargetOf<A>())::type;
 
 template <class A>
 constexpr ArgKind argKindOf() {
@@ -59,7 +110,20 @@ constexpr ArgKind argKindOf() {
   else if constexpr (std::is_same_v<D, float>) return ArgKind::Float;
   else if constexpr (std::is_same_v<D, std::string>) return ArgKind::String;
   else if constexpr (std::is_same_v<D, SceneObject*> || std::is_same_v<D, Ref<SceneObject>>) return ArgKind::Object;
+  else if constexpr (!std::is_void_v<ComponentTarget<A>>) return ArgKind::Component;
+  else if constexpr (!std::is_void_v<AssetTarget<A>>) return ArgKind::Asset;
   else static_assert(sizeof(A) == 0, "unsupported operation argument type");
+}
+
+// The class a Component or Asset argument must be; void for the others.
+template <class A>
+std::type_index argTypeOf() {
+  if constexpr (!std::is_void_v<ComponentTarget<A>>)
+    return std::type_index(typeid(ComponentTarget<A>));
+  else if constexpr (!std::is_void_v<AssetTarget<A>>)
+    return std::type_index(typeid(AssetTarget<A>));
+  else
+    return std::type_index(typeid(void));
 }
 
 template <class A>
@@ -77,8 +141,20 @@ std::remove_cvref_t<A> argFromValue(const Value& v) {
     return std::holds_alternative<std::string>(v) ? std::get<std::string>(v) : std::string();
   } else if constexpr (std::is_same_v<D, SceneObject*>) {
     return std::holds_alternative<Ref<SceneObject>>(v) ? std::get<Ref<SceneObject>>(v).get() : nullptr;
-  } else {
+  } else if constexpr (std::is_same_v<D, Ref<SceneObject>>) {
     return std::holds_alternative<Ref<SceneObject>>(v) ? std::get<Ref<SceneObject>>(v) : Ref<SceneObject>();
+  } else if constexpr (!std::is_void_v<ComponentTarget<A>>) {
+    using C = ComponentTarget<A>;
+    C* c = std::holds_alternative<Ref<Component>>(v) ? dynamic_cast<C*>(std::get<Ref<Component>>(v).get()) : nullptr;
+    if constexpr (std::is_pointer_v<D>)
+      return c;
+    else
+      return Ref<C>(c);
+  } else {
+    using T = AssetTarget<A>;
+    return std::holds_alternative<std::shared_ptr<void>>(v)
+               ? std::static_pointer_cast<T>(std::get<std::shared_ptr<void>>(v))
+               : std::shared_ptr<T>();
   }
 }
 
@@ -96,9 +172,14 @@ class TypeBuilder {
   template <class M, class Owner>
   TypeBuilder& field(std::string name, M Owner::*member, float min, float max) {
     field(std::move(name), member);
-    info_.fields.back().hasRange = true;
-    info_.fields.back().min = min;
-    info_.fields.back().max = max;
+    FieldInfo& f = info_.fields.back();
+    f.hasRange = true;
+    f.min = min;
+    f.max = max;
+    f.read = [read = std::move(f.read), min, max](void* self, const Json& j, ReadContext& ctx) {
+      checkRange(j, min, max);
+      read(self, j, ctx);
+    };
     return *this;
   }
 
@@ -110,8 +191,9 @@ class TypeBuilder {
   }
   template <class R, class Owner, class A>
   TypeBuilder& op(std::string name, R (Owner::*fn)(A)) {
-    return add(std::move(name), argKindOf<A>(),
-               [fn](Object& o, const Value& v) { (self(o).*fn)(argFromValue<A>(v)); });
+    return add(
+        std::move(name), argKindOf<A>(), [fn](Object& o, const Value& v) { (self(o).*fn)(argFromValue<A>(v)); },
+        argTypeOf<A>());
   }
   // Any callable taking (T&) ...
   template <class F>
@@ -121,8 +203,16 @@ class TypeBuilder {
   // ... or (T&, A).
   template <class A, class F>
   TypeBuilder& call(std::string name, F fn) {
-    return add(std::move(name), argKindOf<A>(),
-               [fn](Object& o, const Value& v) { fn(self(o), argFromValue<A>(v)); });
+    return add(
+        std::move(name), argKindOf<A>(), [fn](Object& o, const Value& v) { fn(self(o), argFromValue<A>(v)); },
+        argTypeOf<A>());
+  }
+  // The level loader adds an R to every object that has a T but no R.
+  template <class R>
+  TypeBuilder& requireComponent() {
+    static_assert(std::is_base_of_v<Component, R>);
+    info_.required.push_back(std::type_index(typeid(R)));
+    return *this;
   }
 
  private:
@@ -132,8 +222,9 @@ class TypeBuilder {
     else
       return static_cast<T&>(o);
   }
-  TypeBuilder& add(std::string name, ArgKind kind, std::function<void(Object&, const Value&)> fn) {
-    info_.operations.push_back({std::move(name), kind, std::move(fn)});
+  TypeBuilder& add(std::string name, ArgKind kind, std::function<void(Object&, const Value&)> fn,
+                   std::type_index argType = std::type_index(typeid(void))) {
+    info_.operations.push_back({std::move(name), kind, argType, std::move(fn)});
     return *this;
   }
   TypeInfo& info_;

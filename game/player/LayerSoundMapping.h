@@ -1,13 +1,15 @@
 #pragma once
 // One entry of the surface-to-footsteps list: the physics layers it serves
-// (a mask, one bit per layer) and the footstep sounds for them.
+// (a mask, one bit per layer; level data names them) and the footstep sounds
+// for them.
 
 #include <vector>
 
+#include "engine/physics/PhysicsLayers.h"
 #include "game/audio/SoundManager.h"
 
 struct LayerSoundMapping {
-  int Layer = 0;
+  hush::LayerSet Layer;
   std::vector<AudioSystem::AudioClipRef> AudioClips;
 };
 

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "engine/app/CommandLine.h"
+#include "engine/level/Image.h"
 
 namespace fs = std::filesystem;
 using hush::RunMode;
@@ -33,8 +34,10 @@ std::string slurp(const fs::path& p) {
   return s.str();
 }
 
-// Runs the built program with args, feeding `input` on stdin.
-ProcessResult runHush(const std::vector<std::string>& args, const std::string& input = "") {
+// Runs the built program with args, feeding `input` on stdin, without the
+// environment variables named in `unset`.
+ProcessResult runHush(const std::vector<std::string>& args, const std::string& input = "",
+                      const std::vector<std::string>& unset = {}) {
   static int counter = 0;
   const fs::path dir =
       fs::temp_directory_path() / ("hush_app_test_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
@@ -52,9 +55,18 @@ ProcessResult runHush(const std::vector<std::string>& args, const std::string& i
   for (auto& a : all) argv.push_back(a.data());
   argv.push_back(nullptr);
 
+  std::vector<char*> env;
+  for (char** e = environ; *e; ++e) {
+    const std::string entry = *e;
+    bool keep = true;
+    for (const std::string& name : unset) keep = keep && entry.rfind(name + "=", 0) != 0;
+    if (keep) env.push_back(*e);
+  }
+  env.push_back(nullptr);
+
   ProcessResult r;
   pid_t pid = 0;
-  if (posix_spawn(&pid, HUSH_BINARY, &actions, nullptr, argv.data(), environ) == 0) {
+  if (posix_spawn(&pid, HUSH_BINARY, &actions, nullptr, argv.data(), env.data()) == 0) {
     int status = 0;
     waitpid(pid, &status, 0);
     r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -175,8 +187,70 @@ TEST(Program, HelpListsEveryCommandAndOption) {
   ASSERT_EQ(r.exitCode, 0);
   for (const char* word : {"shape [--keep-digits]", "--level", "--headless", "--frames", "--seed", "--fixed-dt",
                            "--screenshot", "--benchmark-frames", "--input", "--record", "--audio-out", "--touch",
-                           "--width", "--height", "--fullscreen", "--help"})
+                           "--width", "--height", "--fullscreen", "--help", "F1 shows or hides the developer overlay"})
     EXPECT_NE(r.out.find(word), std::string::npos) << word;
+}
+
+TEST(Program, OutputsThatCannotBeWrittenFailBeforeTheRunStarts) {
+  const fs::path dir = fs::temp_directory_path() / ("hush_outputs_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const std::string blocker = (dir / "file").string();
+  std::ofstream(blocker) << "kept";
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"--screenshot", blocker + "/shot.png"},
+       "cannot write the screenshot '" + blocker + "/shot.png': Not a directory"},
+      {{"--screenshot", dir.string()}, "cannot write the screenshot '" + dir.string() + "': it is a folder"},
+      {{"--headless", "--audio-out", blocker + "/a.wav"},
+       "cannot write the audio output file '" + blocker + "/a.wav': Not a directory"},
+      {{"--headless", "--record", blocker + "/r.input"},
+       "cannot write the input recording '" + blocker + "/r.input': Not a directory"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args{"--level", kTiny, "--frames", "3"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    ProcessResult r = runHush(args);
+    EXPECT_EQ(r.exitCode, 2) << c.err;
+    EXPECT_EQ(r.err, "hush: " + c.err + "\n");
+    EXPECT_EQ(r.out, "");
+  }
+  // Trying a file that is there leaves it as it was; a new one is not left behind.
+  const std::string fresh = (dir / "fresh.wav").string();
+  ProcessResult r =
+      runHush({"--level", kTiny, "--screenshot", blocker, "--audio-out", fresh, "--record", blocker + "/r"});
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(slurp(blocker), "kept");
+  EXPECT_FALSE(fs::exists(fresh));
+  fs::remove_all(dir);
+}
+
+// A window on the tiny level shows its floor and pillars, not a black screen.
+TEST(Program, TinyLevelShowsItsSceneThroughItsCamera) {
+  const fs::path shot = fs::temp_directory_path() / ("hush_tiny_" + std::to_string(::getpid()) + ".png");
+  ProcessResult r = runHush({"--level", "tiny", "--screenshot", shot.string(), "--width", "160", "--height", "90"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  auto image = hush::Image::loadFile(shot);
+  fs::remove(shot);
+  ASSERT_TRUE(image);
+  int lit = 0;
+  for (int y = 0; y < image->height(); ++y)
+    for (int x = 0; x < image->width(); ++x)
+      if (image->at(x, y)[0] + image->at(x, y)[1] + image->at(x, y)[2] > 150) ++lit;
+  EXPECT_GT(lit, image->width() * image->height() / 20);
+}
+
+TEST(Program, WindowRunWithoutADisplaySaysSoInOneLineAndFails) {
+  ProcessResult r = runHush({"--level", kTiny, "--frames", "3"}, "", {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err,
+            "hush: no display to open a window on (DISPLAY is not set); run with --headless, or --screenshot "
+            "<file.png>\n");
+  // Runs that need no window are not affected.
+  r = runHush({"--headless", "--level", kTiny, "--frames", "3"}, "", {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
 }
 
 TEST(Program, BadCommandLineExitsWithTwoAndSaysWhy) {
@@ -280,6 +354,7 @@ TEST(CommandLine, BadValuesAreRefusedWithOneMessage) {
        "--fixed-dt needs --headless, --screenshot or --benchmark-frames (a window runs in real time)"},
       {{"--width", "wide"}, "--width expects a width in pixels from 16 to 16384, got 'wide'"},
       {{"--input", "/no/such/script"}, "--input: no such input script '/no/such/script'"},
+      {{"--input", "levels"}, "--input: 'levels' is a folder, not an input script"},
       {{"--headless", "--screenshot", "a.png"},
        "--screenshot cannot be combined with --headless or --benchmark-frames"},
       {{"--screenshot", "a.png", "--benchmark-frames", "9"},

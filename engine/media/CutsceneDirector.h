@@ -1,0 +1,50 @@
+#pragma once
+// Plays a timeline on game time, so a headless run is repeatable. Each frame
+// it applies every track at the current time; keys whose time was passed fire
+// once (switches, animator states, clips, dialog keys, signals). Stopping
+// leaves the scene as the last applied key left it.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "engine/core/Component.h"
+#include "engine/media/Timeline.h"
+
+namespace hush::media {
+
+class CutsceneDirector : public Component {
+ public:
+  // Designer-set.
+  Timeline timeline;
+  bool playOnEnable = false;
+
+  // From the start; a director already playing starts over.
+  void play();
+  void stop();
+  bool isPlaying() const { return playing_; }
+  // Seconds since play, at most the duration.
+  double time() const { return time_; }
+  double duration() const { return timeline.duration; }
+
+  // Receives the keys of dialog tracks in this world; the game sets it.
+  using DialogHandler = std::function<void(const std::string& key)>;
+  static void setDialogHandler(World& world, DialogHandler handler);
+
+ protected:
+  void onEnable() override;
+  void onDisable() override;
+  void onFrame() override;
+
+ private:
+  void advanceTo(double t);
+  void fire(const TimelineTrack& track, const TimelineKey& key);
+
+  bool playing_ = false;
+  std::uint64_t generation_ = 0;  // changes with every play and stop
+  double startTime_ = 0.0;        // game time of the play
+  double time_ = 0.0;
+  double applied_ = -1.0;  // time of the last apply; keys at or before it have fired
+};
+
+}  // namespace hush::media

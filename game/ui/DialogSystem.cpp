@@ -1,0 +1,99 @@
+#include "game/ui/DialogSystem.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Utf8.h"
+#include "engine/media/CutsceneDirector.h"
+#include "engine/tween/Tweens.h"
+#include "engine/ui/text/TextReveal.h"
+#include "game/audio/SoundManager.h"
+#include "game/text/RtlTextShaper.h"
+
+using namespace hush;
+
+namespace {
+
+// The typing time counts 16-bit units of the logical text, so a letter
+// outside the Basic Multilingual Plane takes two steps.
+std::size_t utf16Length(const std::string& text) {
+  if (auto u = utf8::toUtf16(text)) return u->size();
+  return text.size();
+}
+
+}  // namespace
+
+void DialogSystem::onFirstFrame() {
+  if (instance.get() != this) return;
+  Ref<DialogSystem> self(this);
+  media::CutsceneDirector::setDialogHandler(world(), [self](const std::string& key) {
+    if (self) self->PlayDialog(key);
+  });
+}
+
+void DialogSystem::PlayDialogOn(const std::string& key, std::function<void()> onEnd) {
+  std::size_t index = 0;
+  while (index < dialogs.size() && dialogs[index].Key != key) ++index;
+  if (index == dialogs.size() || !dialogs[index].Active) return;
+  // The cut line's end action never runs; its voice goes on.
+  currentSequence.stop();
+  currentSequence = startSequence(dialogSequence(index, std::move(onEnd)));
+}
+
+void DialogSystem::Reset() {
+  if (dialogText) tween::kill(dialogText.get());
+  ResetDialogs();
+}
+
+void DialogSystem::ResetDialogs() {
+  for (Dialog& d : dialogs) d.Active = true;
+}
+
+Sequence DialogSystem::dialogSequence(std::size_t index, std::function<void()> onEnd) {
+  // Copied: the list may be edited while the line plays.
+  const std::string text = dialogs[index].Text;
+  if (auto* sound = AudioSystem::SoundManager::TryGetInstance())
+    sound->PlaySFX(dialogs[index].Sound, nullptr, 1.0f, false, 1.0f, false, 0.0f, 20.0f, false);
+  else
+    log::warning("DialogSystem: no SoundManager; the voice of '" + dialogs[index].Key + "' is not played.");
+  if (!text.empty()) co_await nextFrame();
+
+  if (dialogText) {
+    tween::kill(dialogText.get());
+    dialogText->text.clear();
+  }
+  if (dialogAudioSoruce) dialogAudioSoruce->play();
+  if (index < dialogs.size()) dialogs[index].Active = !dialogs[index].PlayOnce;
+  setPanelShown(true);
+
+  const float typing = static_cast<float>(utf16Length(text)) * SecondsPerCharacter;
+  if (dialogText) {
+    Ref<AudioSource> typingSound = dialogAudioSoruce;
+    ui::revealText(*dialogText, RtlTextShaper::FixTextForDisplay(text, true), typing).onComplete([typingSound] {
+      if (typingSound) typingSound->stop();
+    });
+  }
+  co_await seconds(typing + HoldSeconds);
+  if (onEnd) onEnd();
+  setPanelShown(false);
+}
+
+void DialogSystem::setPanelShown(bool shown) {
+  if (!dialogText) return;
+  if (SceneObject* panel = dialogText->object().parent()) panel->setActive(shown);
+}
+
+HUSH_REGISTER_TYPES(registerDialogSystem) {
+  reflect::record<Dialog>("Dialog")
+      .field("Key", &Dialog::Key)
+      .field("Sound", &Dialog::Sound)
+      .field("Text", &Dialog::Text)
+      .field("PlayOnce", &Dialog::PlayOnce)
+      .field("Active", &Dialog::Active);
+  auto d = registry.component<DialogSystem>("DialogSystem");
+  registerSingletonFields(d);
+  d.field("dialogText", &DialogSystem::dialogText)
+      .field("dialogs", &DialogSystem::dialogs)
+      .field("dialogAudioSoruce", &DialogSystem::dialogAudioSoruce)
+      .op("PlayDialog", &DialogSystem::PlayDialog)
+      .op("Reset", &DialogSystem::Reset)
+      .op("ResetDialogs", &DialogSystem::ResetDialogs);
+}

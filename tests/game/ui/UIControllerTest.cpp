@@ -1,0 +1,269 @@
+#include <gtest/gtest.h>
+
+#include <typeindex>
+
+#include "engine/core/Log.h"
+#include "engine/media/CutsceneDirector.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/UiImage.h"
+#include "game/text/RtlTextShaper.h"
+#include "game/ui/UIController.h"
+#include "tests/game/ui/ScreensRig.h"
+
+using namespace hush;
+using namespace screens_testing;
+
+namespace {
+
+// Until the game's own manager is in the program, this stands in for its
+// start of play as the screens see it: the player's teleport behind 0.5 s of
+// black, cleared over 0.2 s.
+class StandInGameManager : public Component {
+ public:
+  int starts = 0;
+  void StartGame() {
+    ++starts;
+    BlackScreen::instance->FadeIn([] { BlackScreen::instance->FadeOut(nullptr, 0.2f); }, 0.5f);
+  }
+};
+
+// True when the stand-in is what UIController finds under the name.
+bool useStandInManager() {
+  auto& registry = reflect::TypeRegistry::global();
+  if (!registry.find("GameManager"))
+    registry.component<StandInGameManager>("GameManager").op("StartGame", &StandInGameManager::StartGame);
+  return registry.find("GameManager")->type == std::type_index(typeid(StandInGameManager));
+}
+
+media::Timeline dialogAtStart(const std::string& key) {
+  media::TimelineTrack track;
+  track.kind = media::TrackKind::Dialog;
+  media::TimelineKey k;
+  k.name = key;
+  track.keys.push_back(k);
+  media::Timeline t;
+  t.tracks.push_back(track);
+  t.duration = 2.0;
+  return t;
+}
+
+class UIControllerTest : public ::testing::Test {
+ protected:
+  ScreensRig rig;
+  UIController* ui = nullptr;
+  SceneObject *menu = nullptr, *lose = nullptr, *win = nullptr;
+  ui::UiImage *startImage = nullptr, *resetImage = nullptr, *saveImage = nullptr;
+  ui::Button *startButton = nullptr, *resetButton = nullptr, *returnButton = nullptr;
+  ui::Button *promptButton = nullptr, *exitButton = nullptr;
+  ui::UiText* title = nullptr;
+  media::CutsceneDirector *startCut = nullptr, *finalCut = nullptr;
+  int startCutPlays = 0, finalCutPlays = 0;
+
+  void build(bool withManager) {
+    World& w = rig.world;
+    if (withManager) w.createObject("Game Manager").addComponent<StandInGameManager>();
+    SceneObject& root = w.createObject("UI");
+    ui = &root.addComponent<UIController>();
+    auto panel = [&](const char* name) {
+      SceneObject& p = w.createObject(name, &root);
+      p.setActive(false);
+      return &p;
+    };
+    auto button = [&](const char* name, SceneObject* parent, ui::UiImage** image) {
+      SceneObject& o = w.createObject(name, parent);
+      auto* img = &o.addComponent<ui::UiImage>();
+      if (image) *image = img;
+      return &o.addComponent<ui::Button>();
+    };
+    menu = panel("Menu");
+    lose = panel("Lose Panel");
+    win = panel("Win Panel");
+    startButton = button("Start btn", menu, &startImage);
+    resetButton = button("ResetGame", lose, &resetImage);
+    button("StartFromSave", lose, &saveImage);
+    returnButton = button("Return", win, nullptr);
+    returnButton->object().setActive(false);
+
+    ui->interactionPanel = &w.createObject("Prompt", &root);
+    promptButton = &ui->interactionPanel->addComponent<ui::Button>();
+    ui->interactionItemTitle = &w.createObject("Title", &root);
+    title = &w.createObject("Text", ui->interactionItemTitle.get()).addComponent<ui::UiText>();
+    ui->exitBtn = &w.createObject("Exit", &root);
+    exitButton = &ui->exitBtn->addComponent<ui::Button>();
+
+    startCut = &w.createObject("Start Cut").addComponent<media::CutsceneDirector>();
+    startCut->timeline = dialogAtStart("start cut");
+    finalCut = &w.createObject("Final Cut").addComponent<media::CutsceneDirector>();
+    finalCut->timeline = dialogAtStart("final cut");
+    ui->Startdirector = startCut;
+    ui->Finaldirector = finalCut;
+    rig.dialogs->dialogs = {{"Start", toneClip("voice-start", 2.0f), "شروع", true, true}};
+    rig.endBuild();
+    rig.step();
+    // Counts the cut-scenes played, in place of the dialog system's handler.
+    media::CutsceneDirector::setDialogHandler(w, [this](const std::string& key) {
+      if (key == "start cut") ++startCutPlays;
+      if (key == "final cut") ++finalCutPlays;
+    });
+  }
+  float black() const { return rig.cover->alpha; }
+};
+
+TEST_F(UIControllerTest, TheStartRoadBlacksOutStartsPlayAndClearsWithTheTeleportsOwnFade) {
+  if (!useStandInManager()) GTEST_SKIP() << "the game manager's own tests cover its half of the road";
+  build(true);
+  auto& manager = *rig.world.findComponent<StandInGameManager>();
+  EXPECT_TRUE(menu->activeSelf());
+  ui->GameStart();
+  const double blackAt = rig.runUntil([&] { return manager.starts > 0; });
+  EXPECT_NEAR(blackAt, 1.0 / 60 + 1.0 + kFrame, 1.5 * kFrame);
+  EXPECT_FLOAT_EQ(black(), 1.0f);
+  EXPECT_FALSE(menu->activeSelf());
+  EXPECT_EQ(rig.tasks->currentKey(), "Find");
+  EXPECT_EQ(rig.taskLine->text, RtlTextShaper::FixTextForDisplay("کلید را پیدا کن", true));
+  rig.step();
+  EXPECT_TRUE(rig.subtitlePanel->activeSelf()) << "the \"Start\" line plays";
+
+  // GameStart's own 1 s fade-out was refused: black through the teleport's 0.5 s, clear 0.2 s later.
+  const double clearingAt = rig.runUntil([&] { return black() < 1.0f; });
+  EXPECT_NEAR(clearingAt - blackAt, 0.5 + kFrame, 2.5 * kFrame);
+  const double clearAt = rig.runUntil([&] { return black() <= 0.0f; });
+  EXPECT_NEAR(clearAt - clearingAt, 0.2, 1.5 * kFrame);
+  EXPECT_EQ(manager.starts, 1);
+}
+
+TEST_F(UIControllerTest, WithoutAGameManagerTheStartWarnsAndTheRestOfTheRoadRuns) {
+  build(false);
+  LogCapture log;
+  ui->GameStart();
+  rig.runUntil([&] { return rig.tasks->currentKey() == "Find"; });
+  EXPECT_TRUE(log.contains(LogLevel::Warning, "UIController: no GameManager; StartGame is skipped."));
+  EXPECT_FALSE(menu->activeSelf());
+  // Nothing else fades, so GameStart's own fade-out clears the screen over 1 s.
+  const double from = rig.now();
+  const double clearAt = rig.runUntil([&] { return black() <= 0.0f; });
+  EXPECT_NEAR(clearAt - from, 1.0 + kFrame, 1.5 * kFrame);
+}
+
+TEST_F(UIControllerTest, OnePressAfterSeveralMenuOpeningsPlaysTheStartCutSceneOnce) {
+  build(false);
+  ui->OpenMenuPanel();
+  ui->OpenMenuPanel();
+  EXPECT_EQ(startButton->handlerCount(), 1u);
+  startButton->press();
+  rig.step(2);
+  EXPECT_EQ(startCutPlays, 1);
+  EXPECT_TRUE(startCut->isPlaying());
+  EXPECT_FALSE(menu->activeSelf());
+}
+
+TEST_F(UIControllerTest, ButtonsFadeInFromTransparent) {
+  build(false);
+  struct Case {
+    const char* name;
+    std::function<void()> open;
+    ui::UiImage* image;
+    double seconds;
+  };
+  ui->CloseAllPanels();
+  const Case cases[] = {
+      {"start button", [&] { ui->OpenMenuPanel(); }, startImage, 1.0},
+      {"lose panel: ResetGame", [&] { ui->OpenLosePanel(); }, resetImage, 6.0},
+      {"lose panel: StartFromSave", [&] { ui->OpenLosePanel(); }, saveImage, 6.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.open();
+    EXPECT_FLOAT_EQ(c.image->alpha(), 0.0f);
+    const double from = rig.now();
+    rig.runUntil([&] { return rig.now() - from >= c.seconds / 2; });
+    EXPECT_GT(c.image->alpha(), 0.05f);
+    EXPECT_LT(c.image->alpha(), 0.95f);
+    const double opaqueAt = rig.runUntil([&] { return c.image->alpha() >= 1.0f; });
+    EXPECT_NEAR(opaqueAt - from, c.seconds + kFrame, 1.5 * kFrame);
+  }
+}
+
+TEST_F(UIControllerTest, LoseButtonsArePressableWhileFadingAndClosingLeavesTheWinPanel) {
+  build(false);
+  int resets = 0;
+  resetButton->addHandler([&] { ++resets; });
+  ui->OpenLosePanel();
+  EXPECT_TRUE(lose->activeSelf());
+  rig.step(30);
+  resetButton->press();
+  rig.step();
+  EXPECT_EQ(resets, 1);
+  win->setActive(true);
+  ui->CloseAllPanels();
+  EXPECT_FALSE(lose->activeSelf());
+  EXPECT_FALSE(menu->activeSelf());
+  EXPECT_TRUE(win->activeSelf());
+}
+
+TEST_F(UIControllerTest, TheWinRoadPlaysTheFinalCutSceneBehindBlackAndReturnsToTheMenu) {
+  build(false);
+  ui->CloseAllPanels();
+  win->setActive(true);  // the level data shows the panel
+  const double from = rig.now();
+  ui->OpenWinPanel();
+  EXPECT_TRUE(returnButton->object().activeSelf());
+  const double blackAt = rig.runUntil([&] { return finalCutPlays > 0; });
+  EXPECT_NEAR(blackAt - from, 2.0 + kFrame, 1.5 * kFrame);
+  EXPECT_FLOAT_EQ(black(), 1.0f);
+  EXPECT_TRUE(finalCut->isPlaying());
+  const double clearAt = rig.runUntil([&] { return black() <= 0.0f; });
+  EXPECT_NEAR(clearAt - blackAt, 5.0 + kFrame, 1.5 * kFrame);
+
+  ui->OpenWinPanel();  // a second arming replaces the handler
+  rig.runUntil([&] { return !rig.fades->isFading; });
+  returnButton->press();
+  rig.step();
+  EXPECT_TRUE(menu->activeSelf());
+  EXPECT_FALSE(win->activeSelf());
+  EXPECT_FLOAT_EQ(startImage->alpha(), 0.0f);
+  EXPECT_EQ(returnButton->handlerCount(), 1u);
+}
+
+TEST_F(UIControllerTest, ThePromptShowsTheShapedTitleAndKeepsItsHandlersUntilCleared) {
+  build(false);
+  int touched = 0;
+  ui->OpenInteractionPanel();
+  ui->SetInteractionOnTouched([&] { ++touched; });
+  ui->SetInteractionOnTouched(nullptr);  // an empty action is kept but does nothing
+  ui->OpenInteractionTitlePanel("کلید 12");
+  EXPECT_TRUE(ui->interactionPanel->activeSelf());
+  EXPECT_TRUE(ui->interactionItemTitle->activeSelf());
+  EXPECT_EQ(title->text, RtlTextShaper::FixTextForDisplay("کلید 12", true));
+  EXPECT_EQ(title->text.find_first_of("0123456789"), std::string::npos);
+  promptButton->press();
+  rig.step();
+  EXPECT_EQ(touched, 1);
+
+  ui->ResetInteractionPanel();
+  EXPECT_FALSE(ui->interactionPanel->activeSelf());
+  EXPECT_FALSE(ui->interactionItemTitle->activeSelf());
+  EXPECT_EQ(promptButton->handlerCount(), 2u) << "a reset leaves the prompt's handlers";
+  ui->ClearInteractionOnTouched();
+  EXPECT_EQ(promptButton->handlerCount(), 0u);
+}
+
+TEST_F(UIControllerTest, TheExitButtonKeepsOnlyItsLastActionAndAResetClearsIt) {
+  build(false);
+  int first = 0, second = 0;
+  ui->ShowExitButton([&] { ++first; });
+  ui->ShowExitButton([&] { ++second; });
+  EXPECT_TRUE(ui->exitBtn->activeSelf());
+  exitButton->press();
+  rig.step();
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(second, 1);
+  ui->TaggleExitButton(false);
+  EXPECT_FALSE(ui->exitBtn->activeSelf());
+  ui->TaggleExitButton(true);
+  ui->ResetInteractionPanel();
+  EXPECT_FALSE(ui->exitBtn->activeSelf());
+  EXPECT_EQ(exitButton->handlerCount(), 0u);
+}
+
+}  // namespace
