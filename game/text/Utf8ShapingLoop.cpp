@@ -3,7 +3,9 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "game/text/RtlTextShaper.h"
@@ -212,4 +214,216 @@ Utf8ShapingLoop::Step Utf8ShapingLoop::run(const unsigned char* p, const unsigne
   const std::uint32_t* bytesOut = tables().bytesOut[convertDigits_ ? 1 : 0].data();
   return validate_ ? shape<true>(p, limit, out, bytesOut, joinedBefore_)
                    : shape<false>(p, limit, out, bytesOut, joinedBefore_);
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define HUSH_WIDE_SHAPING 1
+#include <immintrin.h>
+#endif
+
+namespace {
+
+#ifdef HUSH_WIDE_SHAPING
+
+#define HUSH_WIDE __attribute__((target("avx512f,avx512bw,avx512vbmi,avx512vbmi2,popcnt")))
+
+// Every byte position of a 64-byte block decides its own output from the
+// bytes around it, so blocks need no state between them: a letter's lead
+// byte writes the whole presentation form (up to 3 bytes) and its second
+// byte writes nothing; of a lam-alef pair, the alef's lead byte writes the
+// ligature. The joining flags of the neighbours are 64-bit masks shifted
+// by one or two positions, with the few positions past the block's edges
+// looked up one by one.
+constexpr std::string_view kMiddleBytes{"\xAD\xAE\xBA\xBB", 4};
+
+struct WideTables {
+  alignas(64) std::uint8_t idOfCode[256];  // low 8 bits of U+06xx -> letter id
+  // The output by form index: 4 * row + (prev joins ? 2 : 0) + (next is a
+  // letter), and from 160 on the three ligatures at alef id + 159. Every
+  // form is EF, then AD, AE, BA or BB, then a continuation byte; kept as the
+  // choice of the middle byte (top two bits) and the last byte's low six
+  // bits. 0 stands for the letter itself (the isolated keheh, kaf and yeh).
+  alignas(64) std::uint8_t form[256];
+  alignas(64) std::uint8_t middleBytes[64];  // the four middle bytes at the start of each 16
+  // For each 64-byte piece of a block's 192 output bytes: lane and byte of
+  // the lane's form.
+  alignas(64) std::uint8_t pairIndex[3][64];
+  alignas(64) std::uint8_t laneOf[3][64];
+  alignas(64) std::uint8_t byteOf[3][64];
+  std::uint64_t thirdByte[3];
+
+  WideTables() : idOfCode{}, form{}, middleBytes{} {
+    for (unsigned k = 0; k < 64; ++k) middleBytes[k] = k % 16 < 4 ? static_cast<std::uint8_t>(kMiddleBytes[k % 16]) : 0;
+    const Tables& t = tables();
+    for (int code = 0; code < 256; ++code) {
+      const unsigned char pair[2] = {static_cast<unsigned char>(0xD8 | code >> 6),
+                                     static_cast<unsigned char>(0x80 | (code & 0x3F))};
+      idOfCode[code] = t.idOfPair[pair[0] | pair[1] << 8];
+    }
+    const auto put = [this](unsigned index, std::uint32_t packed) {
+      if (packed >> 24 != 3) return;  // the letter itself
+      const unsigned middle = (packed >> 8) & 0xFF, last = (packed >> 16) & 0xFF;
+      if ((packed & 0xFF) != 0xEF || kMiddleBytes.find(static_cast<char>(middle)) == std::string_view::npos)
+        std::abort();
+      form[index] = static_cast<std::uint8_t>(kMiddleBytes.find(static_cast<char>(middle)) << 6 | (last & 0x3F));
+    };
+    for (unsigned id = 1; id < kIdCount; id += 2) {
+      if (t.formsById[id * 4] == 0) continue;  // a row has one id, with its joining bit or without
+      for (unsigned flags = 0; flags < 4; ++flags) put((id & ~3u) + flags, t.formsById[id * 4 + flags]);
+    }
+    for (unsigned row = 1; row <= 3; ++row) put(letterId(row, false) + 159, ligatureById(letterId(row, false)));
+    for (unsigned piece = 0; piece < 3; ++piece) {
+      thirdByte[piece] = 0;
+      for (unsigned j = 0; j < 64; ++j) {
+        const unsigned g = 64 * piece + j;
+        laneOf[piece][j] = static_cast<std::uint8_t>(g / 3);
+        byteOf[piece][j] = static_cast<std::uint8_t>(g % 3);
+        pairIndex[piece][j] = static_cast<std::uint8_t>(g / 3 + (g % 3 == 1 ? 64 : 0));
+        if (g % 3 == 2) thirdByte[piece] |= std::uint64_t{1} << j;
+      }
+    }
+  }
+};
+
+const WideTables& wideTables() {
+  static const WideTables t;
+  return t;
+}
+
+struct Table256 {
+  __m512i part[4];
+};
+
+HUSH_WIDE inline Table256 loadTable(const std::uint8_t* bytes) {
+  return {{_mm512_load_si512(bytes), _mm512_load_si512(bytes + 64), _mm512_load_si512(bytes + 128),
+           _mm512_load_si512(bytes + 192)}};
+}
+
+HUSH_WIDE inline __m512i lookup(const Table256& t, __m512i index) {
+  const __m512i low = _mm512_permutex2var_epi8(t.part[0], index, t.part[1]);
+  const __m512i high = _mm512_permutex2var_epi8(t.part[2], index, t.part[3]);
+  return _mm512_mask_blend_epi8(_mm512_movepi8_mask(index), low, high);
+}
+
+// Lanes [0, count) of a 64-bit mask; count may be negative or above 64.
+constexpr std::uint64_t lanesBelow(std::ptrdiff_t count) {
+  if (count <= 0) return 0;
+  return count >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
+}
+
+// Lanes of a 64-byte window from `first` that lie in a text of `size` bytes.
+constexpr std::uint64_t lanesInText(std::ptrdiff_t first, std::ptrdiff_t size) {
+  return lanesBelow(size - first) & ~lanesBelow(-first);
+}
+
+HUSH_WIDE char* shapeWide(const unsigned char* s, std::size_t n, char* o, bool convertDigits) {
+  const WideTables& w = wideTables();
+  const Table256 idOfCode = loadTable(w.idOfCode);
+  const Table256 form = loadTable(w.form);
+  const __m512i middleBytes = _mm512_load_si512(w.middleBytes);
+  const auto size = static_cast<std::ptrdiff_t>(n);
+  const auto base = reinterpret_cast<std::uintptr_t>(s);
+  // A window of 64 positions from q - kBefore writes the positions from q
+  // to q + kStep, whose neighbours it all sees.
+  constexpr std::ptrdiff_t kBefore = 4, kStep = 64 - 2 * kBefore;
+  for (std::ptrdiff_t q = 0; q < size; q += kStep) {
+    const std::ptrdiff_t r = q - kBefore;
+    // The loads leave out the lanes outside the text.
+    const std::uint64_t inText = lanesInText(r, size);
+    const __m512i b0 =
+        _mm512_maskz_loadu_epi8(inText, reinterpret_cast<const void*>(base + static_cast<std::uintptr_t>(r)));
+    const __m512i b1 = _mm512_maskz_loadu_epi8(
+        lanesInText(r + 1, size), reinterpret_cast<const void*>(base + static_cast<std::uintptr_t>(r + 1)));
+    // Letter ids: a lead byte D8..DB, a continuation byte, and a letter there.
+    const __mmask64 pairOk =
+        _mm512_cmple_epu8_mask(_mm512_sub_epi8(b0, _mm512_set1_epi8(char(0xD8))), _mm512_set1_epi8(3)) &
+        _mm512_cmplt_epu8_mask(_mm512_xor_si512(b1, _mm512_set1_epi8(char(0x80))), _mm512_set1_epi8(0x40));
+    const __m512i code = _mm512_ternarylogic_epi32(_mm512_set1_epi8(char(0xC0)), _mm512_slli_epi16(b0, 6), b1, 0xCA);
+    const __m512i id = _mm512_maskz_mov_epi8(pairOk, lookup(idOfCode, code));
+
+    const std::uint64_t letter = _mm512_test_epi8_mask(id, _mm512_set1_epi8(1));
+    const std::uint64_t joins = _mm512_test_epi8_mask(id, _mm512_set1_epi8(2));
+    const std::uint64_t lam = _mm512_cmpeq_epi8_mask(id, _mm512_set1_epi8(char(kLamId)));
+    const std::uint64_t alef = _mm512_cmpeq_epi8_mask(id, _mm512_set1_epi8(char(letterId(1, false)))) |
+                               _mm512_cmpeq_epi8_mask(id, _mm512_set1_epi8(char(letterId(2, false)))) |
+                               _mm512_cmpeq_epi8_mask(id, _mm512_set1_epi8(char(letterId(3, false))));
+
+    const std::uint64_t letterAfter = letter >> 2;
+    const std::uint64_t lamAfter = lam >> 2;
+    const std::uint64_t alefAfter = alef >> 2;
+    const std::uint64_t alefTwoAfter = alef >> 4;
+    const std::uint64_t joinedBefore = joins << 2;
+    const std::uint64_t lamBefore = lam << 2;
+    const std::uint64_t secondByte = letter << 1;
+    const std::uint64_t ligatureLam = lam & alefAfter;    // writes nothing
+    const std::uint64_t ligatureAlef = alef & lamBefore;  // writes the ligature
+    const std::uint64_t nextIsLetter = letterAfter & ~(lamAfter & alefTwoAfter);
+
+    __m512i index = _mm512_and_si512(id, _mm512_set1_epi8(char(0xFC)));
+    index = _mm512_mask_mov_epi8(index, joinedBefore, _mm512_or_si512(index, _mm512_set1_epi8(2)));
+    index = _mm512_mask_mov_epi8(index, nextIsLetter, _mm512_or_si512(index, _mm512_set1_epi8(1)));
+    index = _mm512_mask_add_epi8(index, ligatureAlef, id, _mm512_set1_epi8(char(159)));
+    const __m512i v = lookup(form, index);
+    const std::uint64_t ownLetter = letter & _mm512_testn_epi8_mask(v, v);
+    const std::uint64_t presentationForm = letter & ~ownLetter;
+    const __m512i middle =
+        _mm512_shuffle_epi8(middleBytes, _mm512_and_si512(_mm512_srli_epi16(v, 6), _mm512_set1_epi8(3)));
+    const __m512i e2 = _mm512_ternarylogic_epi32(v, _mm512_set1_epi8(0x3F), _mm512_set1_epi8(char(0x80)), 0xEA);
+
+    // Everything else writes its own byte, a digit may become two.
+    const std::uint64_t digit =
+        convertDigits ? _mm512_cmplt_epu8_mask(_mm512_sub_epi8(b0, _mm512_set1_epi8('0')), _mm512_set1_epi8(10)) : 0;
+    const __m512i e0 = _mm512_mask_mov_epi8(_mm512_set1_epi8(char(0xEF)), ~presentationForm,
+                                            _mm512_mask_mov_epi8(b0, digit, _mm512_set1_epi8(char(0xD9))));
+    __m512i e1 = _mm512_mask_mov_epi8(_mm512_add_epi8(b0, _mm512_set1_epi8(0x70)), presentationForm, middle);
+    e1 = _mm512_mask_mov_epi8(e1, ownLetter, b1);
+    // Bytes each lane writes.
+    const std::uint64_t written = inText & (lanesBelow(kBefore + kStep) & ~lanesBelow(kBefore));
+    const std::uint64_t writes = written & ~(secondByte | ligatureLam);
+    __m512i length = _mm512_maskz_mov_epi8(writes, _mm512_set1_epi8(1));
+    length = _mm512_mask_mov_epi8(length, writes & (digit | ownLetter), _mm512_set1_epi8(2));
+    length = _mm512_mask_mov_epi8(length, writes & presentationForm, _mm512_set1_epi8(3));
+
+#pragma GCC unroll 3
+    for (int piece = 0; piece < 3; ++piece) {
+      const __m512i lane = _mm512_load_si512(w.laneOf[piece]);
+      __m512i bytes = _mm512_permutex2var_epi8(e0, _mm512_load_si512(w.pairIndex[piece]), e1);
+      bytes = _mm512_mask_permutexvar_epi8(bytes, w.thirdByte[piece], lane, e2);
+      const __mmask64 keep =
+          _mm512_cmplt_epu8_mask(_mm512_load_si512(w.byteOf[piece]), _mm512_permutex2var_epi8(length, lane, length));
+      _mm512_storeu_si512(o, _mm512_maskz_compress_epi8(keep, bytes));
+      o += _mm_popcnt_u64(keep);
+    }
+  }
+  return o;
+}
+
+bool hasWideShaping() {
+  static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                          __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vbmi2") &&
+                          __builtin_cpu_supports("popcnt");
+  return has;
+}
+
+#endif
+
+}  // namespace
+
+char* Utf8ShapingLoop::shapeWhole(const unsigned char* s, std::size_t n, char* out, bool convertDigits) {
+#ifdef HUSH_WIDE_SHAPING
+  if (hasWideShaping()) return shapeWide(s, n, out, convertDigits);
+#endif
+  return shapeWholeStepwise(s, n, out, convertDigits);
+}
+
+// The text up to where the loop would read past its end, then the rest from a
+// copy with zero bytes after it.
+char* Utf8ShapingLoop::shapeWholeStepwise(const unsigned char* s, std::size_t n, char* out, bool convertDigits) {
+  Utf8ShapingLoop loop(convertDigits, false);
+  Step step{s, nullptr, out};
+  if (n > kLookahead) step = loop.run(s, s + n - kLookahead, step.out);
+  const auto rest = static_cast<std::size_t>(s + n - step.stop);
+  unsigned char tail[4 * kLookahead] = {};
+  std::memcpy(tail, step.stop, rest);
+  return loop.run(tail, tail + rest, step.out).out;
 }
