@@ -225,15 +225,15 @@ namespace {
 
 #ifdef HUSH_WIDE_SHAPING
 
-#define HUSH_WIDE __attribute__((target("avx512f,avx512bw,avx512vbmi,avx512vbmi2,popcnt")))
+#define HUSH_WIDE __attribute__((target("avx512f,avx512bw,avx512vbmi,avx512vbmi2,bmi2,popcnt")))
 
-// Every byte position of a 64-byte block decides its own output from the
-// bytes around it, so blocks need no state between them: a letter's lead
-// byte writes the whole presentation form (up to 3 bytes) and its second
-// byte writes nothing; of a lam-alef pair, the alef's lead byte writes the
-// ligature. The joining flags of the neighbours are 64-bit masks shifted
-// by one or two positions, with the few positions past the block's edges
-// looked up one by one.
+// Every byte position of the text decides its own output from the bytes
+// around it, so windows of 64 positions need no state between them; each
+// writes the positions whose neighbours it sees. A position writes at most
+// two bytes: a letter's lead byte the first two of its presentation form
+// and its second byte the last one; of a lam-alef pair, the lam writes
+// nothing and the alef the ligature. The joining flags of the neighbours
+// are 64-bit masks shifted by a position or two.
 constexpr std::string_view kMiddleBytes{"\xAD\xAE\xBA\xBB", 4};
 
 struct WideTables {
@@ -245,14 +245,9 @@ struct WideTables {
   // bits. 0 stands for the letter itself (the isolated keheh, kaf and yeh).
   alignas(64) std::uint8_t form[256];
   alignas(64) std::uint8_t middleBytes[64];  // the four middle bytes at the start of each 16
-  // For each 64-byte piece of a block's 192 output bytes: lane and byte of
-  // the lane's form.
-  alignas(64) std::uint8_t pairIndex[3][64];
-  alignas(64) std::uint8_t laneOf[3][64];
-  alignas(64) std::uint8_t byteOf[3][64];
-  std::uint64_t thirdByte[3];
+  alignas(64) std::uint8_t previousLane[64];
 
-  WideTables() : idOfCode{}, form{}, middleBytes{} {
+  WideTables() : idOfCode{}, form{}, middleBytes{}, previousLane{} {
     for (unsigned k = 0; k < 64; ++k) middleBytes[k] = k % 16 < 4 ? static_cast<std::uint8_t>(kMiddleBytes[k % 16]) : 0;
     const Tables& t = tables();
     for (int code = 0; code < 256; ++code) {
@@ -272,16 +267,7 @@ struct WideTables {
       for (unsigned flags = 0; flags < 4; ++flags) put((id & ~3u) + flags, t.formsById[id * 4 + flags]);
     }
     for (unsigned row = 1; row <= 3; ++row) put(letterId(row, false) + 159, ligatureById(letterId(row, false)));
-    for (unsigned piece = 0; piece < 3; ++piece) {
-      thirdByte[piece] = 0;
-      for (unsigned j = 0; j < 64; ++j) {
-        const unsigned g = 64 * piece + j;
-        laneOf[piece][j] = static_cast<std::uint8_t>(g / 3);
-        byteOf[piece][j] = static_cast<std::uint8_t>(g % 3);
-        pairIndex[piece][j] = static_cast<std::uint8_t>(g / 3 + (g % 3 == 1 ? 64 : 0));
-        if (g % 3 == 2) thirdByte[piece] |= std::uint64_t{1} << j;
-      }
-    }
+    for (unsigned lane = 0; lane < 64; ++lane) previousLane[lane] = static_cast<std::uint8_t>(lane == 0 ? 0 : lane - 1);
   }
 };
 
@@ -354,7 +340,6 @@ HUSH_WIDE char* shapeWide(const unsigned char* s, std::size_t n, char* o, bool c
     const std::uint64_t alefTwoAfter = alef >> 4;
     const std::uint64_t joinedBefore = joins << 2;
     const std::uint64_t lamBefore = lam << 2;
-    const std::uint64_t secondByte = letter << 1;
     const std::uint64_t ligatureLam = lam & alefAfter;    // writes nothing
     const std::uint64_t ligatureAlef = alef & lamBefore;  // writes the ligature
     const std::uint64_t nextIsLetter = letterAfter & ~(lamAfter & alefTwoAfter);
@@ -370,30 +355,32 @@ HUSH_WIDE char* shapeWide(const unsigned char* s, std::size_t n, char* o, bool c
         _mm512_shuffle_epi8(middleBytes, _mm512_and_si512(_mm512_srli_epi16(v, 6), _mm512_set1_epi8(3)));
     const __m512i e2 = _mm512_ternarylogic_epi32(v, _mm512_set1_epi8(0x3F), _mm512_set1_epi8(char(0x80)), 0xEA);
 
-    // Everything else writes its own byte, a digit may become two.
+    // The second byte of a presentation form's letter writes its last byte.
+    const std::uint64_t formEnd = presentationForm << 1;
+    const __m512i last = _mm512_permutex2var_epi8(e2, _mm512_load_si512(w.previousLane), e2);
+    // Everything else writes its own byte; a digit becomes two.
     const std::uint64_t digit =
         convertDigits ? _mm512_cmplt_epu8_mask(_mm512_sub_epi8(b0, _mm512_set1_epi8('0')), _mm512_set1_epi8(10)) : 0;
-    const __m512i e0 = _mm512_mask_mov_epi8(_mm512_set1_epi8(char(0xEF)), ~presentationForm,
-                                            _mm512_mask_mov_epi8(b0, digit, _mm512_set1_epi8(char(0xD9))));
-    __m512i e1 = _mm512_mask_mov_epi8(_mm512_add_epi8(b0, _mm512_set1_epi8(0x70)), presentationForm, middle);
-    e1 = _mm512_mask_mov_epi8(e1, ownLetter, b1);
-    // Bytes each lane writes.
+    __m512i first = _mm512_mask_mov_epi8(b0, digit, _mm512_set1_epi8(char(0xD9)));
+    first = _mm512_mask_mov_epi8(first, presentationForm, _mm512_set1_epi8(char(0xEF)));
+    first = _mm512_mask_mov_epi8(first, formEnd, last);
+    const __m512i second = _mm512_mask_mov_epi8(_mm512_add_epi8(b0, _mm512_set1_epi8(0x70)), presentationForm, middle);
     const std::uint64_t written = inText & (lanesBelow(kBefore + kStep) & ~lanesBelow(kBefore));
-    const std::uint64_t writes = written & ~(secondByte | ligatureLam);
-    __m512i length = _mm512_maskz_mov_epi8(writes, _mm512_set1_epi8(1));
-    length = _mm512_mask_mov_epi8(length, writes & (digit | ownLetter), _mm512_set1_epi8(2));
-    length = _mm512_mask_mov_epi8(length, writes & presentationForm, _mm512_set1_epi8(3));
+    const std::uint64_t writesOne = written & ~(ligatureLam | ligatureLam << 1);
+    const std::uint64_t writesTwo = writesOne & (presentationForm | digit);
 
-#pragma GCC unroll 3
-    for (int piece = 0; piece < 3; ++piece) {
-      const __m512i lane = _mm512_load_si512(w.laneOf[piece]);
-      __m512i bytes = _mm512_permutex2var_epi8(e0, _mm512_load_si512(w.pairIndex[piece]), e1);
-      bytes = _mm512_mask_permutexvar_epi8(bytes, w.thirdByte[piece], lane, e2);
-      const __mmask64 keep =
-          _mm512_cmplt_epu8_mask(_mm512_load_si512(w.byteOf[piece]), _mm512_permutex2var_epi8(length, lane, length));
-      _mm512_storeu_si512(o, _mm512_maskz_compress_epi8(keep, bytes));
-      o += _mm_popcnt_u64(keep);
-    }
+    // Interleaved in order: 64-bit quarters 0 4 1 5 2 6 3 7, so that the
+    // in-lane unpacking yields positions 0-31, then 32-63.
+    const __m512i quarters = _mm512_setr_epi64(0, 4, 1, 5, 2, 6, 3, 7);
+    const __m512i a = _mm512_permutex2var_epi64(first, quarters, first);
+    const __m512i b = _mm512_permutex2var_epi64(second, quarters, second);
+    constexpr std::uint64_t kEven = 0x5555555555555555u;
+    const std::uint64_t keepLow = _pdep_u64(writesOne, kEven) | _pdep_u64(writesTwo, kEven << 1);
+    const std::uint64_t keepHigh = _pdep_u64(writesOne >> 32, kEven) | _pdep_u64(writesTwo >> 32, kEven << 1);
+    _mm512_storeu_si512(o, _mm512_maskz_compress_epi8(keepLow, _mm512_unpacklo_epi8(a, b)));
+    o += _mm_popcnt_u64(keepLow);
+    _mm512_storeu_si512(o, _mm512_maskz_compress_epi8(keepHigh, _mm512_unpackhi_epi8(a, b)));
+    o += _mm_popcnt_u64(keepHigh);
   }
   return o;
 }
@@ -401,7 +388,7 @@ HUSH_WIDE char* shapeWide(const unsigned char* s, std::size_t n, char* o, bool c
 bool hasWideShaping() {
   static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
                           __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vbmi2") &&
-                          __builtin_cpu_supports("popcnt");
+                          __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
   return has;
 }
 
