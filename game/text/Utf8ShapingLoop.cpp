@@ -1,5 +1,6 @@
 #include "game/text/Utf8ShapingLoop.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -298,8 +299,12 @@ constexpr std::uint64_t lanesBelow(std::ptrdiff_t count) {
 }
 
 // Lanes of a 64-byte window from `first` that lie in a text of `size` bytes.
-constexpr std::uint64_t lanesInText(std::ptrdiff_t first, std::ptrdiff_t size) {
-  return lanesBelow(size - first) & ~lanesBelow(-first);
+// Lanes of a 64-byte window from `first` that lie in a text of `size` bytes
+// (the window always reaches into the text).
+HUSH_WIDE inline std::uint64_t lanesInText(std::ptrdiff_t first, std::ptrdiff_t size) {
+  const std::ptrdiff_t end = std::min<std::ptrdiff_t>(size - first, 64);
+  const std::ptrdiff_t start = std::max<std::ptrdiff_t>(-first, 0);
+  return _bzhi_u64(~std::uint64_t{0} << start, static_cast<unsigned>(end));
 }
 
 HUSH_WIDE char* shapeWide(const unsigned char* s, std::size_t n, char* o, bool convertDigits) {
@@ -330,9 +335,9 @@ HUSH_WIDE char* shapeWide(const unsigned char* s, std::size_t n, char* o, bool c
     const std::uint64_t letter = _mm512_test_epi8_mask(id, _mm512_set1_epi8(1));
     const std::uint64_t joins = _mm512_test_epi8_mask(id, _mm512_set1_epi8(2));
     const std::uint64_t lam = _mm512_cmpeq_epi8_mask(id, _mm512_set1_epi8(char(kLamId)));
-    const std::uint64_t alef = _mm512_cmpeq_epi8_mask(id, _mm512_set1_epi8(char(letterId(1, false)))) |
-                               _mm512_cmpeq_epi8_mask(id, _mm512_set1_epi8(char(letterId(2, false)))) |
-                               _mm512_cmpeq_epi8_mask(id, _mm512_set1_epi8(char(letterId(3, false))));
+    // Ids 5, 9 and 13 (17 is no letter's: row 4 joins forward).
+    const std::uint64_t alef = _mm512_testn_epi8_mask(_mm512_sub_epi8(id, _mm512_set1_epi8(char(letterId(1, false)))),
+                                                      _mm512_set1_epi8(char(0xF3)));
 
     const std::uint64_t letterAfter = letter >> 2;
     const std::uint64_t lamAfter = lam >> 2;
@@ -366,6 +371,7 @@ HUSH_WIDE char* shapeWide(const unsigned char* s, std::size_t n, char* o, bool c
     first = _mm512_mask_mov_epi8(first, formEnd, last);
     const __m512i second = _mm512_mask_mov_epi8(_mm512_add_epi8(b0, _mm512_set1_epi8(0x70)), presentationForm, middle);
     const std::uint64_t written = inText & (lanesBelow(kBefore + kStep) & ~lanesBelow(kBefore));
+    static_assert(letterId(2, false) == letterId(1, false) + 4 && letterId(3, false) == letterId(1, false) + 8);
     const std::uint64_t writesOne = written & ~(ligatureLam | ligatureLam << 1);
     const std::uint64_t writesTwo = writesOne & (presentationForm | digit);
 
