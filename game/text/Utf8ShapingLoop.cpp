@@ -277,18 +277,13 @@ const WideTables& wideTables() {
   return t;
 }
 
-struct Table256 {
-  __m512i part[4];
-};
-
-HUSH_WIDE inline Table256 loadTable(const std::uint8_t* bytes) {
-  return {{_mm512_load_si512(bytes), _mm512_load_si512(bytes + 64), _mm512_load_si512(bytes + 128),
-           _mm512_load_si512(bytes + 192)}};
-}
-
-HUSH_WIDE inline __m512i lookup(const Table256& t, __m512i index) {
-  const __m512i low = _mm512_permutex2var_epi8(t.part[0], index, t.part[1]);
-  const __m512i high = _mm512_permutex2var_epi8(t.part[2], index, t.part[3]);
+// A 256-entry byte table looked up in 64 lanes at once. The table stays in
+// memory (the loop needs its registers for other things); the empty asm
+// keeps the compiler from holding it in registers across blocks.
+HUSH_WIDE inline __m512i lookup(const std::uint8_t* table, __m512i index) {
+  asm("" : "+r"(table));
+  const __m512i low = _mm512_permutex2var_epi8(_mm512_load_si512(table), index, _mm512_load_si512(table + 64));
+  const __m512i high = _mm512_permutex2var_epi8(_mm512_load_si512(table + 128), index, _mm512_load_si512(table + 192));
   return _mm512_mask_blend_epi8(_mm512_movepi8_mask(index), low, high);
 }
 
@@ -309,8 +304,6 @@ HUSH_WIDE inline std::uint64_t lanesInText(std::ptrdiff_t first, std::ptrdiff_t 
 
 HUSH_WIDE char* shapeWide(const unsigned char* s, std::size_t n, char* o, bool convertDigits) {
   const WideTables& w = wideTables();
-  const Table256 idOfCode = loadTable(w.idOfCode);
-  const Table256 form = loadTable(w.form);
   const __m512i middleBytes = _mm512_load_si512(w.middleBytes);
   const auto size = static_cast<std::ptrdiff_t>(n);
   const auto base = reinterpret_cast<std::uintptr_t>(s);
@@ -330,7 +323,7 @@ HUSH_WIDE char* shapeWide(const unsigned char* s, std::size_t n, char* o, bool c
         _mm512_cmple_epu8_mask(_mm512_sub_epi8(b0, _mm512_set1_epi8(char(0xD8))), _mm512_set1_epi8(3)) &
         _mm512_cmplt_epu8_mask(_mm512_xor_si512(b1, _mm512_set1_epi8(char(0x80))), _mm512_set1_epi8(0x40));
     const __m512i code = _mm512_ternarylogic_epi32(_mm512_set1_epi8(char(0xC0)), _mm512_slli_epi16(b0, 6), b1, 0xCA);
-    const __m512i id = _mm512_maskz_mov_epi8(pairOk, lookup(idOfCode, code));
+    const __m512i id = _mm512_maskz_mov_epi8(pairOk, lookup(w.idOfCode, code));
 
     const std::uint64_t letter = _mm512_test_epi8_mask(id, _mm512_set1_epi8(1));
     const std::uint64_t joins = _mm512_test_epi8_mask(id, _mm512_set1_epi8(2));
@@ -353,7 +346,7 @@ HUSH_WIDE char* shapeWide(const unsigned char* s, std::size_t n, char* o, bool c
     index = _mm512_mask_mov_epi8(index, joinedBefore, _mm512_or_si512(index, _mm512_set1_epi8(2)));
     index = _mm512_mask_mov_epi8(index, nextIsLetter, _mm512_or_si512(index, _mm512_set1_epi8(1)));
     index = _mm512_mask_add_epi8(index, ligatureAlef, id, _mm512_set1_epi8(char(159)));
-    const __m512i v = lookup(form, index);
+    const __m512i v = lookup(w.form, index);
     const std::uint64_t ownLetter = letter & _mm512_testn_epi8_mask(v, v);
     const std::uint64_t presentationForm = letter & ~ownLetter;
     const __m512i middle =
