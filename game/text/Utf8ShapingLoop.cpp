@@ -302,6 +302,11 @@ HUSH_WIDE inline std::uint64_t lanesInText(std::ptrdiff_t first, std::ptrdiff_t 
   return _bzhi_u64(~std::uint64_t{0} << start, static_cast<unsigned>(end));
 }
 
+HUSH_WIDE inline __m512i held(__m512i v) {
+  asm("" : "+v"(v));
+  return v;
+}
+
 HUSH_WIDE char* shapeWide(const unsigned char* s, std::size_t n, char* o, bool convertDigits) {
   const WideTables& w = wideTables();
   const __m512i middleBytes = _mm512_load_si512(w.middleBytes);
@@ -310,6 +315,26 @@ HUSH_WIDE char* shapeWide(const unsigned char* s, std::size_t n, char* o, bool c
   // A window of 64 positions from q - kBefore writes the positions from q
   // to q + kStep, whose neighbours it all sees.
   constexpr std::ptrdiff_t kBefore = 4, kStep = 64 - 2 * kBefore;
+  // Constants stay in registers: left to itself the compiler rebuilds
+  // them in every block.
+  const __m512i kD8 = held(_mm512_set1_epi8(char(0xD8)));
+  const __m512i k03 = held(_mm512_set1_epi8(3));
+  const __m512i k80 = held(_mm512_set1_epi8(char(0x80)));
+  const __m512i k40 = held(_mm512_set1_epi8(0x40));
+  const __m512i kC0 = held(_mm512_set1_epi8(char(0xC0)));
+  const __m512i k01 = held(_mm512_set1_epi8(1));
+  const __m512i k02 = held(_mm512_set1_epi8(2));
+  const __m512i kLam = held(_mm512_set1_epi8(char(kLamId)));
+  const __m512i kFirstAlef = held(_mm512_set1_epi8(char(letterId(1, false))));
+  const __m512i kF3 = held(_mm512_set1_epi8(char(0xF3)));
+  const __m512i kFC = held(_mm512_set1_epi8(char(0xFC)));
+  const __m512i kLigatureOffset = held(_mm512_set1_epi8(char(159)));
+  const __m512i k3F = held(_mm512_set1_epi8(0x3F));
+  const __m512i kDigitZero = held(_mm512_set1_epi8('0'));
+  const __m512i k0A = held(_mm512_set1_epi8(10));
+  const __m512i kD9 = held(_mm512_set1_epi8(char(0xD9)));
+  const __m512i kEF = held(_mm512_set1_epi8(char(0xEF)));
+  const __m512i k70 = held(_mm512_set1_epi8(0x70));
   for (std::ptrdiff_t q = 0; q < size; q += kStep) {
     const std::ptrdiff_t r = q - kBefore;
     // The loads leave out the lanes outside the text.
@@ -320,17 +345,15 @@ HUSH_WIDE char* shapeWide(const unsigned char* s, std::size_t n, char* o, bool c
         lanesInText(r + 1, size), reinterpret_cast<const void*>(base + static_cast<std::uintptr_t>(r + 1)));
     // Letter ids: a lead byte D8..DB, a continuation byte, and a letter there.
     const __mmask64 pairOk =
-        _mm512_cmple_epu8_mask(_mm512_sub_epi8(b0, _mm512_set1_epi8(char(0xD8))), _mm512_set1_epi8(3)) &
-        _mm512_cmplt_epu8_mask(_mm512_xor_si512(b1, _mm512_set1_epi8(char(0x80))), _mm512_set1_epi8(0x40));
-    const __m512i code = _mm512_ternarylogic_epi32(_mm512_set1_epi8(char(0xC0)), _mm512_slli_epi16(b0, 6), b1, 0xCA);
+        _mm512_cmple_epu8_mask(_mm512_sub_epi8(b0, kD8), k03) & _mm512_cmplt_epu8_mask(_mm512_xor_si512(b1, k80), k40);
+    const __m512i code = _mm512_ternarylogic_epi32(kC0, _mm512_slli_epi16(b0, 6), b1, 0xCA);
     const __m512i id = _mm512_maskz_mov_epi8(pairOk, lookup(w.idOfCode, code));
 
-    const std::uint64_t letter = _mm512_test_epi8_mask(id, _mm512_set1_epi8(1));
-    const std::uint64_t joins = _mm512_test_epi8_mask(id, _mm512_set1_epi8(2));
-    const std::uint64_t lam = _mm512_cmpeq_epi8_mask(id, _mm512_set1_epi8(char(kLamId)));
+    const std::uint64_t letter = _mm512_test_epi8_mask(id, k01);
+    const std::uint64_t joins = _mm512_test_epi8_mask(id, k02);
+    const std::uint64_t lam = _mm512_cmpeq_epi8_mask(id, kLam);
     // Ids 5, 9 and 13 (17 is no letter's: row 4 joins forward).
-    const std::uint64_t alef = _mm512_testn_epi8_mask(_mm512_sub_epi8(id, _mm512_set1_epi8(char(letterId(1, false)))),
-                                                      _mm512_set1_epi8(char(0xF3)));
+    const std::uint64_t alef = _mm512_testn_epi8_mask(_mm512_sub_epi8(id, kFirstAlef), kF3);
 
     const std::uint64_t letterAfter = letter >> 2;
     const std::uint64_t lamAfter = lam >> 2;
@@ -342,27 +365,25 @@ HUSH_WIDE char* shapeWide(const unsigned char* s, std::size_t n, char* o, bool c
     const std::uint64_t ligatureAlef = alef & lamBefore;  // writes the ligature
     const std::uint64_t nextIsLetter = letterAfter & ~(lamAfter & alefTwoAfter);
 
-    __m512i index = _mm512_and_si512(id, _mm512_set1_epi8(char(0xFC)));
-    index = _mm512_mask_mov_epi8(index, joinedBefore, _mm512_or_si512(index, _mm512_set1_epi8(2)));
-    index = _mm512_mask_mov_epi8(index, nextIsLetter, _mm512_or_si512(index, _mm512_set1_epi8(1)));
-    index = _mm512_mask_add_epi8(index, ligatureAlef, id, _mm512_set1_epi8(char(159)));
+    __m512i index = _mm512_and_si512(id, kFC);
+    index = _mm512_mask_mov_epi8(index, joinedBefore, _mm512_or_si512(index, k02));
+    index = _mm512_mask_mov_epi8(index, nextIsLetter, _mm512_or_si512(index, k01));
+    index = _mm512_mask_add_epi8(index, ligatureAlef, id, kLigatureOffset);
     const __m512i v = lookup(w.form, index);
     const std::uint64_t ownLetter = letter & _mm512_testn_epi8_mask(v, v);
     const std::uint64_t presentationForm = letter & ~ownLetter;
-    const __m512i middle =
-        _mm512_shuffle_epi8(middleBytes, _mm512_and_si512(_mm512_srli_epi16(v, 6), _mm512_set1_epi8(3)));
-    const __m512i e2 = _mm512_ternarylogic_epi32(v, _mm512_set1_epi8(0x3F), _mm512_set1_epi8(char(0x80)), 0xEA);
+    const __m512i middle = _mm512_shuffle_epi8(middleBytes, _mm512_and_si512(_mm512_srli_epi16(v, 6), k03));
+    const __m512i e2 = _mm512_ternarylogic_epi32(v, k3F, k80, 0xEA);
 
     // The second byte of a presentation form's letter writes its last byte.
     const std::uint64_t formEnd = presentationForm << 1;
     const __m512i last = _mm512_permutex2var_epi8(e2, _mm512_load_si512(w.previousLane), e2);
     // Everything else writes its own byte; a digit becomes two.
-    const std::uint64_t digit =
-        convertDigits ? _mm512_cmplt_epu8_mask(_mm512_sub_epi8(b0, _mm512_set1_epi8('0')), _mm512_set1_epi8(10)) : 0;
-    __m512i first = _mm512_mask_mov_epi8(b0, digit, _mm512_set1_epi8(char(0xD9)));
-    first = _mm512_mask_mov_epi8(first, presentationForm, _mm512_set1_epi8(char(0xEF)));
+    const std::uint64_t digit = convertDigits ? _mm512_cmplt_epu8_mask(_mm512_sub_epi8(b0, kDigitZero), k0A) : 0;
+    __m512i first = _mm512_mask_mov_epi8(b0, digit, kD9);
+    first = _mm512_mask_mov_epi8(first, presentationForm, kEF);
     first = _mm512_mask_mov_epi8(first, formEnd, last);
-    const __m512i second = _mm512_mask_mov_epi8(_mm512_add_epi8(b0, _mm512_set1_epi8(0x70)), presentationForm, middle);
+    const __m512i second = _mm512_mask_mov_epi8(_mm512_add_epi8(b0, k70), presentationForm, middle);
     const std::uint64_t written = inText & (lanesBelow(kBefore + kStep) & ~lanesBelow(kBefore));
     static_assert(letterId(2, false) == letterId(1, false) + 4 && letterId(3, false) == letterId(1, false) + 8);
     const std::uint64_t writesOne = written & ~(ligatureLam | ligatureLam << 1);
