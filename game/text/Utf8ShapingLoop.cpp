@@ -237,6 +237,33 @@ namespace {
 // are 64-bit masks shifted by a position or two.
 constexpr std::string_view kMiddleBytes{"\xAD\xAE\xBA\xBB", 4};
 
+// Bytes the wide path needs in every lane: the constant k<name> of the
+// loop is row Splat::<name> of its table (Splat::x03 for k03).
+enum class Splat : unsigned {
+  D8,
+  x03,
+  x80,
+  x40,
+  C0,
+  x01,
+  x02,
+  Lam,
+  FirstAlef,
+  F3,
+  FC,
+  LigatureOffset,
+  x3F,
+  DigitZero,
+  x0A,
+  D9,
+  EF,
+  x70,
+  Count
+};
+constexpr unsigned kSplatValue[] = {0xD8, 3,    0x80, 0x40, 0xC0, 1,  2,    kLamId, letterId(1, false),
+                                    0xF3, 0xFC, 159,  0x3F, '0',  10, 0xD9, 0xEF,   0x70};
+static_assert(std::size(kSplatValue) == static_cast<std::size_t>(Splat::Count));
+
 struct WideTables {
   alignas(64) std::uint8_t idOfCode[256];  // low 8 bits of U+06xx -> letter id
   // The output by form index: 4 * row + (prev joins ? 2 : 0) + (next is a
@@ -247,8 +274,9 @@ struct WideTables {
   alignas(64) std::uint8_t form[256];
   alignas(64) std::uint8_t middleBytes[64];  // the four middle bytes at the start of each 16
   alignas(64) std::uint8_t previousLane[64];
+  alignas(64) std::uint8_t splat[std::size(kSplatValue)][64];
 
-  WideTables() : idOfCode{}, form{}, middleBytes{}, previousLane{} {
+  WideTables() : idOfCode{}, form{}, middleBytes{}, previousLane{}, splat{} {
     for (unsigned k = 0; k < 64; ++k) middleBytes[k] = k % 16 < 4 ? static_cast<std::uint8_t>(kMiddleBytes[k % 16]) : 0;
     const Tables& t = tables();
     for (int code = 0; code < 256; ++code) {
@@ -268,6 +296,8 @@ struct WideTables {
       for (unsigned flags = 0; flags < 4; ++flags) put((id & ~3u) + flags, t.formsById[id * 4 + flags]);
     }
     for (unsigned row = 1; row <= 3; ++row) put(letterId(row, false) + 159, ligatureById(letterId(row, false)));
+    for (std::size_t k = 0; k < std::size(kSplatValue); ++k)
+      std::memset(splat[k], static_cast<int>(kSplatValue[k]), 64);
     for (unsigned lane = 0; lane < 64; ++lane) previousLane[lane] = static_cast<std::uint8_t>(lane == 0 ? 0 : lane - 1);
   }
 };
@@ -302,11 +332,6 @@ HUSH_WIDE inline std::uint64_t lanesInText(std::ptrdiff_t first, std::ptrdiff_t 
   return _bzhi_u64(~std::uint64_t{0} << start, static_cast<unsigned>(end));
 }
 
-HUSH_WIDE inline __m512i held(__m512i v) {
-  asm("" : "+v"(v));
-  return v;
-}
-
 HUSH_WIDE char* shapeWide(const unsigned char* s, std::size_t n, char* o, bool convertDigits) {
   const WideTables& w = wideTables();
   const __m512i middleBytes = _mm512_load_si512(w.middleBytes);
@@ -315,26 +340,26 @@ HUSH_WIDE char* shapeWide(const unsigned char* s, std::size_t n, char* o, bool c
   // A window of 64 positions from q - kBefore writes the positions from q
   // to q + kStep, whose neighbours it all sees.
   constexpr std::ptrdiff_t kBefore = 4, kStep = 64 - 2 * kBefore;
-  // Constants stay in registers: left to itself the compiler rebuilds
-  // them in every block.
-  const __m512i kD8 = held(_mm512_set1_epi8(char(0xD8)));
-  const __m512i k03 = held(_mm512_set1_epi8(3));
-  const __m512i k80 = held(_mm512_set1_epi8(char(0x80)));
-  const __m512i k40 = held(_mm512_set1_epi8(0x40));
-  const __m512i kC0 = held(_mm512_set1_epi8(char(0xC0)));
-  const __m512i k01 = held(_mm512_set1_epi8(1));
-  const __m512i k02 = held(_mm512_set1_epi8(2));
-  const __m512i kLam = held(_mm512_set1_epi8(char(kLamId)));
-  const __m512i kFirstAlef = held(_mm512_set1_epi8(char(letterId(1, false))));
-  const __m512i kF3 = held(_mm512_set1_epi8(char(0xF3)));
-  const __m512i kFC = held(_mm512_set1_epi8(char(0xFC)));
-  const __m512i kLigatureOffset = held(_mm512_set1_epi8(char(159)));
-  const __m512i k3F = held(_mm512_set1_epi8(0x3F));
-  const __m512i kDigitZero = held(_mm512_set1_epi8('0'));
-  const __m512i k0A = held(_mm512_set1_epi8(10));
-  const __m512i kD9 = held(_mm512_set1_epi8(char(0xD9)));
-  const __m512i kEF = held(_mm512_set1_epi8(char(0xEF)));
-  const __m512i k70 = held(_mm512_set1_epi8(0x70));
+  // The constants, each a 64-byte row of the tables (loading one is cheaper
+  // than building it).
+  const __m512i kD8 = _mm512_load_si512(w.splat[static_cast<unsigned>(Splat::D8)]);
+  const __m512i k03 = _mm512_load_si512(w.splat[static_cast<unsigned>(Splat::x03)]);
+  const __m512i k80 = _mm512_load_si512(w.splat[static_cast<unsigned>(Splat::x80)]);
+  const __m512i k40 = _mm512_load_si512(w.splat[static_cast<unsigned>(Splat::x40)]);
+  const __m512i kC0 = _mm512_load_si512(w.splat[static_cast<unsigned>(Splat::C0)]);
+  const __m512i k01 = _mm512_load_si512(w.splat[static_cast<unsigned>(Splat::x01)]);
+  const __m512i k02 = _mm512_load_si512(w.splat[static_cast<unsigned>(Splat::x02)]);
+  const __m512i kLam = _mm512_load_si512(w.splat[static_cast<unsigned>(Splat::Lam)]);
+  const __m512i kFirstAlef = _mm512_load_si512(w.splat[static_cast<unsigned>(Splat::FirstAlef)]);
+  const __m512i kF3 = _mm512_load_si512(w.splat[static_cast<unsigned>(Splat::F3)]);
+  const __m512i kFC = _mm512_load_si512(w.splat[static_cast<unsigned>(Splat::FC)]);
+  const __m512i kLigatureOffset = _mm512_load_si512(w.splat[static_cast<unsigned>(Splat::LigatureOffset)]);
+  const __m512i k3F = _mm512_load_si512(w.splat[static_cast<unsigned>(Splat::x3F)]);
+  const __m512i kDigitZero = _mm512_load_si512(w.splat[static_cast<unsigned>(Splat::DigitZero)]);
+  const __m512i k0A = _mm512_load_si512(w.splat[static_cast<unsigned>(Splat::x0A)]);
+  const __m512i kD9 = _mm512_load_si512(w.splat[static_cast<unsigned>(Splat::D9)]);
+  const __m512i kEF = _mm512_load_si512(w.splat[static_cast<unsigned>(Splat::EF)]);
+  const __m512i k70 = _mm512_load_si512(w.splat[static_cast<unsigned>(Splat::x70)]);
   for (std::ptrdiff_t q = 0; q < size; q += kStep) {
     const std::ptrdiff_t r = q - kBefore;
     // The loads leave out the lanes outside the text.
