@@ -374,45 +374,42 @@ HUSH_WIDE char* shapeWide(const unsigned char* s, std::size_t n, char* o, bool c
     const __m512i code = _mm512_ternarylogic_epi32(kC0, _mm512_slli_epi16(b0, 6), b1, 0xCA);
     const __m512i id = _mm512_maskz_mov_epi8(pairOk, lookup(w.idOfCode, code));
 
-    const std::uint64_t letter = _mm512_test_epi8_mask(id, k01);
-    const std::uint64_t joins = _mm512_test_epi8_mask(id, k02);
-    const std::uint64_t lam = _mm512_cmpeq_epi8_mask(id, kLam);
+    const __mmask64 letter = _mm512_test_epi8_mask(id, k01);
+    const __mmask64 joins = _mm512_test_epi8_mask(id, k02);
+    const __mmask64 lam = _mm512_cmpeq_epi8_mask(id, kLam);
     // Ids 5, 9 and 13 (17 is no letter's: row 4 joins forward).
-    const std::uint64_t alef = _mm512_testn_epi8_mask(_mm512_sub_epi8(id, kFirstAlef), kF3);
+    const __mmask64 alef = _mm512_testn_epi8_mask(_mm512_sub_epi8(id, kFirstAlef), kF3);
 
-    const std::uint64_t letterAfter = letter >> 2;
-    const std::uint64_t lamAfter = lam >> 2;
-    const std::uint64_t alefAfter = alef >> 2;
-    const std::uint64_t alefTwoAfter = alef >> 4;
-    const std::uint64_t joinedBefore = joins << 2;
-    const std::uint64_t lamBefore = lam << 2;
-    const std::uint64_t ligatureLam = lam & alefAfter;    // writes nothing
-    const std::uint64_t ligatureAlef = alef & lamBefore;  // writes the ligature
-    const std::uint64_t nextIsLetter = letterAfter & ~(lamAfter & alefTwoAfter);
+    const __mmask64 joinedBefore = _kshiftli_mask64(joins, 2);
+    const __mmask64 ligatureLam = _kand_mask64(lam, _kshiftri_mask64(alef, 2));   // writes nothing
+    const __mmask64 ligatureAlef = _kand_mask64(alef, _kshiftli_mask64(lam, 2));  // writes the ligature
+    const __mmask64 nextIsLetter = _kandn_mask64(_kshiftri_mask64(ligatureLam, 2), _kshiftri_mask64(letter, 2));
 
     __m512i index = _mm512_and_si512(id, kFC);
     index = _mm512_mask_mov_epi8(index, joinedBefore, _mm512_or_si512(index, k02));
     index = _mm512_mask_mov_epi8(index, nextIsLetter, _mm512_or_si512(index, k01));
     index = _mm512_mask_add_epi8(index, ligatureAlef, id, kLigatureOffset);
     const __m512i v = lookup(w.form, index);
-    const std::uint64_t ownLetter = letter & _mm512_testn_epi8_mask(v, v);
-    const std::uint64_t presentationForm = letter & ~ownLetter;
+    const __mmask64 ownLetter = _mm512_mask_testn_epi8_mask(letter, v, v);
+    const __mmask64 presentationForm = _kandn_mask64(ownLetter, letter);
     const __m512i middle = _mm512_shuffle_epi8(middleBytes, _mm512_and_si512(_mm512_srli_epi16(v, 6), k03));
     const __m512i e2 = _mm512_ternarylogic_epi32(v, k3F, k80, 0xEA);
 
     // The second byte of a presentation form's letter writes its last byte.
-    const std::uint64_t formEnd = presentationForm << 1;
+    const __mmask64 formEnd = _kshiftli_mask64(presentationForm, 1);
     const __m512i last = _mm512_permutex2var_epi8(e2, _mm512_load_si512(w.previousLane), e2);
     // Everything else writes its own byte; a digit becomes two.
-    const std::uint64_t digit = convertDigits ? _mm512_cmplt_epu8_mask(_mm512_sub_epi8(b0, kDigitZero), k0A) : 0;
+    const __mmask64 digit =
+        _mm512_mask_cmplt_epu8_mask(convertDigits ? ~__mmask64{0} : 0, _mm512_sub_epi8(b0, kDigitZero), k0A);
     __m512i first = _mm512_mask_mov_epi8(b0, digit, kD9);
     first = _mm512_mask_mov_epi8(first, presentationForm, kEF);
     first = _mm512_mask_mov_epi8(first, formEnd, last);
     const __m512i second = _mm512_mask_mov_epi8(_mm512_add_epi8(b0, k70), presentationForm, middle);
     const std::uint64_t written = inText & (lanesBelow(kBefore + kStep) & ~lanesBelow(kBefore));
     static_assert(letterId(2, false) == letterId(1, false) + 4 && letterId(3, false) == letterId(1, false) + 8);
-    const std::uint64_t writesOne = written & ~(ligatureLam | ligatureLam << 1);
-    const std::uint64_t writesTwo = writesOne & (presentationForm | digit);
+    const std::uint64_t writesOne = _cvtmask64_u64(
+        _kandn_mask64(_kor_mask64(ligatureLam, _kshiftli_mask64(ligatureLam, 1)), _cvtu64_mask64(written)));
+    const std::uint64_t writesTwo = writesOne & _cvtmask64_u64(_kor_mask64(presentationForm, digit));
 
     // Interleaved in order: 64-bit quarters 0 4 1 5 2 6 3 7, so that the
     // in-lane unpacking yields positions 0-31, then 32-63.
