@@ -272,12 +272,12 @@ struct WideTables {
   // choice of the middle byte (top two bits) and the last byte's low six
   // bits. 0 stands for the letter itself (the isolated keheh, kaf and yeh).
   alignas(64) std::uint8_t form[256];
-  alignas(64) std::uint8_t middleBytes[64];  // the four middle bytes at the start of each 16
+  alignas(64) std::uint8_t middleBytes[64];  // by the top six bits of a form: k -> middle byte k / 16
   alignas(64) std::uint8_t previousLane[64];
   alignas(64) std::uint8_t splat[std::size(kSplatValue)][64];
 
   WideTables() : idOfCode{}, form{}, middleBytes{}, previousLane{}, splat{} {
-    for (unsigned k = 0; k < 64; ++k) middleBytes[k] = k % 16 < 4 ? static_cast<std::uint8_t>(kMiddleBytes[k % 16]) : 0;
+    for (unsigned k = 0; k < 64; ++k) middleBytes[k] = static_cast<std::uint8_t>(kMiddleBytes[k / 16]);
     const Tables& t = tables();
     for (int code = 0; code < 256; ++code) {
       const unsigned char pair[2] = {static_cast<unsigned char>(0xD8 | code >> 6),
@@ -392,7 +392,8 @@ HUSH_WIDE char* shapeWide(const unsigned char* s, std::size_t n, char* o, bool c
     const __m512i v = lookup(w.form, index);
     const __mmask64 ownLetter = _mm512_mask_testn_epi8_mask(letter, v, v);
     const __mmask64 presentationForm = _kandn_mask64(ownLetter, letter);
-    const __m512i middle = _mm512_shuffle_epi8(middleBytes, _mm512_and_si512(_mm512_srli_epi16(v, 6), k03));
+    // The byte permute reads six bits of each index byte: the form's top six.
+    const __m512i middle = _mm512_permutex2var_epi8(middleBytes, _mm512_srli_epi16(v, 2), middleBytes);
     const __m512i e2 = _mm512_ternarylogic_epi32(v, k3F, k80, 0xEA);
 
     // The second byte of a presentation form's letter writes its last byte.
