@@ -15,6 +15,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/level/AssetLoaders.h"
+#include "engine/level/GltfModel.h"
+#include "engine/level/GltfScene.h"
 #include "engine/level/PhysicsSettingsReader.h"
 #include "engine/reflect/Codec.h"
 #include "engine/reflect/DataAsset.h"
@@ -63,8 +65,8 @@ struct PendingComponent {
   }
 };
 
-const char* const kObjectKeys[] = {"name",     "tag",   "layer",      "active",  "position",
-                                   "rotation", "scale", "components", "children"};
+const char* const kObjectKeys[] = {"name",     "tag",   "layer",      "active",   "position",
+                                   "rotation", "scale", "components", "children", "model"};
 const char* const kOverrideKeys[] = {"tag",      "layer", "active",     "position",
                                      "rotation", "scale", "components", "children"};
 
@@ -270,6 +272,7 @@ class Loader {
   }
 
   std::shared_ptr<void> loadAsset(std::type_index type, const std::string& rel) {
+    if (auto hash = rel.rfind('#'); hash != std::string::npos) return loadAssetPart(type, rel, hash);
     const fs::path file = checkedPath(rel, "asset");
     const auto key = std::make_pair(type, file.string());
     if (auto it = assets_.find(key); it != assets_.end()) return it->second;
@@ -333,6 +336,63 @@ class Loader {
 
   [[noreturn]] void fail(const SourceFile& file, const std::string& where, const std::string& what) const {
     throw LevelFault{file.display + ": " + (where.empty() ? "" : where + ": ") + what};
+  }
+
+  // "file#part": a part of a whole asset, which loads once.
+  std::shared_ptr<void> loadAssetPart(std::type_index type, const std::string& rel, std::size_t hash) {
+    const AssetLoaders::PartLoader* part = AssetLoaders::findPart(type);
+    if (!part) throw LoadError("'" + rel + "': assets of this type have no parts to name after '#'");
+    const std::shared_ptr<void> whole = loadAsset(part->whole, rel.substr(0, hash));
+    const auto key = std::make_pair(type, checkedPath(rel.substr(0, hash), "asset").string() + rel.substr(hash));
+    if (auto it = assets_.find(key); it != assets_.end()) return it->second;
+    std::shared_ptr<void> asset;
+    try {
+      asset = part->read(whole, rel.substr(hash + 1));
+    } catch (const std::exception& e) {
+      throw LoadError("cannot load '" + rel + "': " + e.what());
+    }
+    assets_.emplace(key, asset);
+    return asset;
+  }
+
+  // The objects of a glTF model's default scene below o, one per node; their
+  // extras are level data written in the model file, where '~' is o.
+  void buildModel(SceneObject& o, const Json& value, const SourceFile& file) {
+    if (!value.is_string())
+      fail(file, o.path(), "model: expected the path of a .gltf or .glb file, got " + describe(value));
+    const std::string rel = value.get<std::string>();
+    std::shared_ptr<GltfModel> model;
+    try {
+      model = std::static_pointer_cast<GltfModel>(loadAsset(std::type_index(typeid(GltfModel)), rel));
+    } catch (const LoadError& e) {
+      fail(file, o.path(), std::string("model: ") + e.what());
+    }
+    const fs::path full = checkedPath(rel, "model");
+    const std::string key = "model:" + full.string();
+    auto it = files_.find(key);
+    if (it == files_.end()) {
+      auto src = std::make_unique<SourceFile>();
+      src->display = (folder_ / fs::path(rel).lexically_normal()).string();
+      try {
+        src->json = gltfSceneDefinitions(*model, rel);
+      } catch (const std::exception& e) {
+        throw LevelFault{src->display + ": " + e.what()};
+      }
+      it = files_.emplace(key, std::move(src)).first;
+    }
+    const SourceFile& src = *it->second;
+    std::vector<SceneObject*> built;
+    built.reserve(src.json.size());
+    for (const Json& entry : src.json) {
+      const int parent = entry["parent"].get<int>();
+      SceneObject* under = parent < 0 ? &o : built[static_cast<std::size_t>(parent)];
+      SceneObject& child =
+          build(entry["definition"], src, under, &o, "nodes[" + std::to_string(entry["node"].get<int>()) + "]");
+      const Json& q = entry["rotation"];
+      child.transform().setLocalRotation(
+          Quat(q[3].get<float>(), q[0].get<float>(), q[1].get<float>(), q[2].get<float>()));
+      built.push_back(&child);
+    }
   }
 
   // The unique object of that name among the children of parent (the
@@ -501,6 +561,7 @@ class Loader {
       if (!def.contains("name")) fail(file, at(), "an object needs a \"name\"");
       SceneObject& o = create(def["name"], file, parent, at);
       applyObjectKeys(o, def, file, scope);
+      if (def.contains("model")) buildModel(o, def["model"], file);
       return o;
     }
 
@@ -522,9 +583,11 @@ class Loader {
     SceneObject& o = create(nameJson, def.contains("name") ? file : *tfile, parent, at);
     // The template's own text refers to this instance through '~'.
     applyObjectKeys(o, *tdef, *tfile, &o);
+    if (tdef->contains("model")) buildModel(o, (*tdef)["model"], *tfile);
     templateStack_.pop_back();
     // The instance's keys are written in the outer file, in the outer scope.
     applyObjectKeys(o, def, file, scope);
+    if (def.contains("model")) buildModel(o, def["model"], file);
     if (def.contains("overrides")) {
       const Json& ov = def["overrides"];
       if (!ov.is_object())
