@@ -520,7 +520,20 @@ std::shared_ptr<GltfModel> GltfModel::load(const std::filesystem::path& file) {
       if (out->nodes[i].parent < 0) out->roots.push_back(static_cast<int>(i));
   }
   readSkinsAndClips(model, *out);
+  for (GltfClip& clip : out->clips)
+    for (GltfChannel& ch : clip.channels) ch.target = out->nodePath(ch.node);
   return out;
+}
+
+std::string GltfModel::nodeName(const GltfNode& node, int index) {
+  return node.name.empty() ? "Node " + std::to_string(index) : node.name;
+}
+
+std::string GltfModel::nodePath(int node) const {
+  std::string path;
+  for (int n = node; n >= 0; n = nodes[static_cast<std::size_t>(n)].parent)
+    path = nodeName(nodes[static_cast<std::size_t>(n)], n) + (path.empty() ? "" : "/" + path);
+  return path;
 }
 
 Mat4 GltfModel::modelTransform(int node) const {
@@ -593,6 +606,31 @@ std::shared_ptr<Mesh> meshPart(const GltfModel& model, const std::string& part) 
 
 HUSH_REGISTER_ASSET_LOADER(GltfModel, GltfModel::load)
 HUSH_REGISTER_ASSET_PART(GltfModel, Mesh, meshPart)
+
+namespace {
+// A part by index ("#2") or, where parts have names, by name ("#Walk").
+template <class T>
+std::shared_ptr<T> namedPart(const std::vector<T>& parts, const std::string& part, const char* what) {
+  if (!part.empty() && part.find_first_not_of("0123456789") == std::string::npos && part.size() < 10) {
+    const std::size_t i = std::stoul(part);
+    if (i < parts.size()) return std::make_shared<T>(parts[i]);
+    throw std::runtime_error(std::string("the model has no ") + what + " " + part + " (" + std::to_string(parts.size()) +
+                             ")");
+  }
+  for (const T& p : parts)
+    if (p.name == part) return std::make_shared<T>(p);
+  throw std::runtime_error(std::string("the model has no ") + what + " named '" + part + "'");
+}
+std::shared_ptr<GltfClip> clipPart(const GltfModel& m, const std::string& part) {
+  return namedPart(m.clips, part, "animation");
+}
+std::shared_ptr<GltfSkin> skinPart(const GltfModel& m, const std::string& part) {
+  return namedPart(m.skins, part, "skin");
+}
+}  // namespace
+
+HUSH_REGISTER_ASSET_PART(GltfModel, GltfClip, clipPart)
+HUSH_REGISTER_ASSET_PART(GltfModel, GltfSkin, skinPart)
 HUSH_REGISTER_ASSET_LOADER(Mesh, loadMeshFile)
 
 }  // namespace hush

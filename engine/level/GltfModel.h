@@ -41,6 +41,7 @@ struct GltfSkin {
 struct GltfChannel {
   enum Path { Translation, Rotation, Scale };
   int node = -1;
+  std::string target;  // the node's path of names from its root, "Armature/Hips"
   Path path = Translation;
   bool step = false;
   std::vector<float> times;
@@ -67,6 +68,11 @@ class GltfModel {
   // images are read only from the file's own folder and below.
   static std::shared_ptr<GltfModel> load(const std::filesystem::path& file);
 
+  // A node's path of names from its root ("Armature/Hips"); a nameless
+  // node is "Node <index>", as the scene objects built for it.
+  std::string nodePath(int node) const;
+  static std::string nodeName(const GltfNode& node, int index);
+
   // Transform of a node relative to the model's root.
   Mat4 modelTransform(int node) const;
   // Every mesh of the default scene placed by its nodes, merged into one.
@@ -76,3 +82,7 @@ class GltfModel {
 }  // namespace hush
 
 HUSH_REFLECT_ASSET(hush::GltfModel)
+// Parts of a model named in level data: "models/figure.glb#Walk" (a clip),
+// "models/figure.glb#0" (a skin).
+HUSH_REFLECT_ASSET(hush::GltfClip)
+HUSH_REFLECT_ASSET(hush::GltfSkin)

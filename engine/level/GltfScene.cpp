@@ -22,7 +22,7 @@ Json definitionOf(const GltfModel& model, std::size_t i, const std::string& mode
   const GltfNode& node = model.nodes[i];
   auto fault = [&](const std::string& what) { throw std::runtime_error(nodeLabel(model, i) + ": " + what); };
   Json def = Json::object();
-  def["name"] = node.name.empty() ? "Node " + std::to_string(i) : node.name;
+  def["name"] = GltfModel::nodeName(node, static_cast<int>(i));
   def["position"] = vec3(node.translation);
   def["scale"] = vec3(node.scale);
   Json components = Json::array();
@@ -58,7 +58,17 @@ Json definitionOf(const GltfModel& model, std::size_t i, const std::string& mode
   if (collider != "none" && !hasMesh) fault("extras.collider: the node has no mesh to take a collider from");
   if (hasMesh) {
     const std::string mesh = modelPath + "#" + std::to_string(node.mesh);
-    components.insert(components.begin(), Json{{"type", "MeshRenderer"}, {"mesh", mesh}});
+    Json renderer = {{"type", "MeshRenderer"}, {"mesh", mesh}};
+    if (node.skin >= 0 && node.skin < static_cast<int>(model.skins.size())) {
+      // Joints by path from the object that carries the model ('~').
+      Json joints = Json::array();
+      for (int j : model.skins[static_cast<std::size_t>(node.skin)].joints) joints.push_back("~/" + model.nodePath(j));
+      renderer = {{"type", "SkinnedMeshRenderer"},
+                  {"mesh", mesh},
+                  {"skin", modelPath + "#" + std::to_string(node.skin)},
+                  {"joints", joints}};
+    }
+    components.insert(components.begin(), renderer);
     if (collider == "box") {
       const MeshBounds b = model.meshes[static_cast<std::size_t>(node.mesh)]->bounds();
       components.push_back(Json{{"type", "BoxCollider"},
