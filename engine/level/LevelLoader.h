@@ -3,6 +3,7 @@
 // format). A level is taken whole or not at all: any fault refuses it with one
 // message and leaves the world as it was.
 
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -25,10 +26,20 @@ struct LevelLoadResult {
   explicit operator bool() const { return ok; }
 };
 
+// What one level may ask for. A few lines of nested templates can describe
+// millions of objects, and a deep tree costs stack in every walk over it:
+// past these a level is refused.
+struct LevelLimits {
+  // Objects in the level, every template copy counted.
+  std::size_t maxObjects = 250'000;
+  // Objects nested below one another, a root being depth 1.
+  int maxDepth = 100;
+};
+
 class LevelLoader {
  public:
   // Reads <folder>/level.json. Never throws.
-  static LevelLoadResult load(World& world, const std::filesystem::path& folder);
+  static LevelLoadResult load(World& world, const std::filesystem::path& folder, const LevelLimits& limits = {});
 
   // Files and assets kept between builds of one template.
   struct Cache;

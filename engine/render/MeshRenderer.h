@@ -31,6 +31,10 @@ class MeshRenderer : public Component {
 
   // The mesh drawn: the asset when set, otherwise the primitive's.
   std::shared_ptr<const Mesh> drawnMesh() const;
+
+ protected:
+  void onEnable() override;
+  void onDisable() override;
 };
 
 }  // namespace hush

@@ -205,16 +205,20 @@ dump('wing.json', {"name": "House", "children": [
 
 def steps_of(kind): return ["sounds/step_%s_%d.ogg" % (kind, i) for i in range(1, 5)]
 player = {"name": "Player", "tag": "Player", "components": [
-  {"type": "CharacterController", "height": 1.8, "radius": 0.3, "stepOffset": 0.3, "slopeLimit": 45},
+  # A thin skin keeps the capsule's bottom within the footstep ray's 0.1 m on the 20 degree ramp.
+  {"type": "CharacterController", "height": 1.8, "radius": 0.3, "stepOffset": 0.3, "slopeLimit": 45, "skinWidth": 0.04},
   {"type": "PlayerMovementController", "floatingJoystick": "/HUD/Joystick Area", "runButton": "/HUD/Run Button",
    "flashlight": "~/Head/Camera/Flashlight", "afterRunSFX": "sounds/out_of_breath.ogg"},
   {"type": "PlayerMovingSfx", "layerSoundMapping": [
     {"Layer": LAYER[k], "AudioClips": steps_of(k)} for k in ("wood", "tile", "carpet", "concrete")]},
  ], "children": [
   {"name": "Head", "position": [0, 0.65, 0], "components": [{"type": "PlayerCameraHeadBob"}], "children": [
-    {"name": "Camera", "components": [
+    # The camera's block lets the death camera land on the floor; it keeps out
+    # of the game's rays (the ignore-ray layer), which start at the camera.
+    {"name": "Camera", "layer": "IgnoreRay", "components": [
       {"type": "Camera", "main": True, "fieldOfView": 60, "nearClip": 0.05, "farClip": 60, "backgroundColor": [0, 0, 0]},
       {"type": "PlayerCameraController"},
+      {"type": "BoxCollider", "size": [0.3, 0.3, 0.3]},
       {"type": "RigidBody", "isKinematic": True},
       {"type": "AudioListener"}], "children": [
       {"name": "Flashlight", "position": [0.18, -0.14, 0.05], "rotation": [1, -2, 0], "components": [
