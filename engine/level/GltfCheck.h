@@ -12,7 +12,7 @@
 namespace hush::gltf {
 
 // Deepest node tree accepted (a root is depth 1).
-inline constexpr int kMaxNodeDepth = 256;
+inline constexpr int kMaxNodeDepth = 100;  // as deep as a level's object tree may go
 
 // Throws std::runtime_error "<where>: <what is wrong>", e.g.
 // "nodes[3] \"Table\": children[0]: node 3 cannot be its own child".

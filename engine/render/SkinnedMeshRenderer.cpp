@@ -10,11 +10,13 @@
 namespace hush {
 
 void SkinnedMeshRenderer::onEnable() {
+  MeshRenderer::onEnable();
   if (auto* sys = world().system<SkinningSystem>()) sys->add(*this);
   updatePose();
 }
 
 void SkinnedMeshRenderer::onDisable() {
+  MeshRenderer::onDisable();
   if (auto* sys = world().system<SkinningSystem>()) sys->remove(*this);
 }
 

@@ -110,15 +110,15 @@ TEST_F(GltfHardeningTest, BrokenIndicesSizesTypesAndTreesAreRefusedInOneLine) {
 }
 
 TEST_F(GltfHardeningTest, ADeepNodeChainIsRefusedAndAShallowOneLoads) {
-  for (int depth : {200, 300}) {
+  for (int depth : {90, 101}) {
     testing::GltfBuilder chain;
     int parent = -1;
     for (int i = 0; i < depth; ++i) parent = chain.node({{"name", "N" + std::to_string(i)}}, parent);
     const std::string error = refusal("chain.gltf", chain.gltf());
-    if (depth <= 256)
+    if (depth <= 100)
       EXPECT_EQ(error, "");
     else
-      EXPECT_EQ(error, "nodes[256] \"N256\": nested deeper than 256 nodes");
+      EXPECT_EQ(error, "nodes[100] \"N100\": nested deeper than 100 nodes");
   }
 }
 
