@@ -8,8 +8,8 @@ namespace {
 
 using Json = nlohmann::json;
 
-const char* const kExtrasKeys[] = {"tag",      "layer",     "active",   "components",
-                                   "template", "overrides", "collider", "isTrigger"};
+const char* const kExtrasKeys[] = {"tag",       "layer",    "active",    "components", "template",
+                                   "overrides", "collider", "isTrigger", "material"};
 
 std::string nodeLabel(const GltfModel& model, std::size_t i) {
   const std::string& name = model.nodes[i].name;
@@ -28,6 +28,7 @@ Json definitionOf(const GltfModel& model, std::size_t i, const std::string& mode
   Json components = Json::array();
   std::string collider = "none";
   bool trigger = false;
+  Json material;  // the renderer's material (a shared file's path, or fields)
   if (!node.extras.is_null()) {
     if (!node.extras.is_object()) fault("extras: expected an object of level data");
     for (auto it = node.extras.begin(); it != node.extras.end(); ++it) {
@@ -36,7 +37,8 @@ Json definitionOf(const GltfModel& model, std::size_t i, const std::string& mode
       for (const char* k : kExtrasKeys) known |= key == k;
       if (!known)
         fault("extras." + key +
-              ": unknown key (extras take tag, layer, active, components, template, overrides, collider, isTrigger)");
+              ": unknown key (extras take tag, layer, active, components, template, overrides, collider, isTrigger, "
+              "material)");
       if (key == "collider") {
         if (!it.value().is_string()) fault("extras.collider: expected \"box\", \"mesh\" or \"none\"");
         collider = it.value().get<std::string>();
@@ -45,6 +47,8 @@ Json definitionOf(const GltfModel& model, std::size_t i, const std::string& mode
       } else if (key == "isTrigger") {
         if (!it.value().is_boolean()) fault("extras.isTrigger: expected true or false");
         trigger = it.value().get<bool>();
+      } else if (key == "material") {
+        material = it.value();
       } else if (key == "components") {
         if (!it.value().is_array()) fault("extras.components: expected a list of components");
         for (const Json& c : it.value()) components.push_back(c);
@@ -56,6 +60,7 @@ Json definitionOf(const GltfModel& model, std::size_t i, const std::string& mode
   }
   const bool hasMesh = node.mesh >= 0 && node.mesh < static_cast<int>(model.meshes.size());
   if (collider != "none" && !hasMesh) fault("extras.collider: the node has no mesh to take a collider from");
+  if (!material.is_null() && !hasMesh) fault("extras.material: the node has no mesh to draw");
   if (hasMesh) {
     const std::string mesh = modelPath + "#" + std::to_string(node.mesh);
     Json renderer = {{"type", "MeshRenderer"}, {"mesh", mesh}};
@@ -68,6 +73,7 @@ Json definitionOf(const GltfModel& model, std::size_t i, const std::string& mode
                   {"skin", modelPath + "#" + std::to_string(node.skin)},
                   {"joints", joints}};
     }
+    if (!material.is_null()) renderer["material"] = material;
     components.insert(components.begin(), renderer);
     if (collider == "box") {
       const MeshBounds b = model.meshes[static_cast<std::size_t>(node.mesh)]->bounds();

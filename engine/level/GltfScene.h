@@ -8,7 +8,9 @@
 //               "components": [ { "type": "Door", "openAngle": 95 } ] }
 //
 // Keys of extras: tag, layer, active, components, template, overrides (as in
-// level.json), collider ("box", "mesh" or "none"; default none) and isTrigger.
+// level.json), collider ("box", "mesh" or "none"; default none), isTrigger,
+// and material (the node renderer's material: "materials/wood.json" or fields,
+// which tint the mesh's own).
 
 #include <string>
 

@@ -43,11 +43,12 @@ class GltfSceneTest : public ::testing::Test {
     const int table = gltf.box("Table Top", {-1, 0.7f, -0.5f}, {1, 0.75f, 0.5f});
     const int floor = gltf.box("Floor Slab", {-3, -0.1f, -3}, {3, 0, 3});
     const int house = gltf.node({{"name", "House"}});
-    gltf.node({{"name", "Table"},
-               {"mesh", table},
-               {"translation", {2, 0, 1}},
-               {"extras", {{"tag", "Furniture"}, {"layer", "Wood"}, {"collider", "box"}}}},
-              house);
+    gltf.node(
+        {{"name", "Table"},
+         {"mesh", table},
+         {"translation", {2, 0, 1}},
+         {"extras", {{"tag", "Furniture"}, {"layer", "Wood"}, {"collider", "box"}, {"material", {{"specular", 0.7}}}}}},
+        house);
     gltf.node({{"name", "Floor"}, {"mesh", floor}, {"extras", {{"collider", "mesh"}, {"layer", 9}}}}, house);
     // A quarter turn about glTF's +Y; in our mirrored frame that is -90 about Y.
     gltf.node({{"name", "Door"},
@@ -90,6 +91,7 @@ TEST_F(GltfSceneTest, NodesBecomeObjectsWithPlacementMeshesCollidersAndExtras) {
     const MeshRenderer* renderer = table->getComponent<MeshRenderer>();
     ASSERT_TRUE(renderer && renderer->mesh);
     EXPECT_EQ(renderer->mesh->name, "Table Top");
+    EXPECT_FLOAT_EQ(renderer->material.specular, 0.7f);
     const BoxCollider* box = table->getComponent<BoxCollider>();
     ASSERT_NE(box, nullptr);
     expectNear(box->size, {2, 0.05f, 1});
@@ -145,7 +147,7 @@ TEST_F(GltfSceneTest, BadExtrasAreRefusedNamingTheFileTheNodeAndTheField) {
       {{{"colider", "box"}},
        file +
            ": nodes[1] \"Table\": extras.colider: unknown key (extras take tag, layer, active, components, template, "
-           "overrides, collider, isTrigger)"},
+           "overrides, collider, isTrigger, material)"},
       {{{"collider", "sphere"}},
        file + ": nodes[1] \"Table\": extras.collider: expected \"box\", \"mesh\" or \"none\", got \"sphere\""},
       {{{"layer", "Stone"}},
