@@ -409,6 +409,15 @@ class Loader {
 
   // A path inside the level folder, checked; LoadError tells what is wrong.
   fs::path checkedPath(const std::string& rel, const char* what) {
+    // A path named by thousands of renderers is checked on the disk once.
+    const std::string memoKey = std::string(what) + '\n' + rel;
+    if (auto it = checkedPaths_.find(memoKey); it != checkedPaths_.end()) return it->second;
+    fs::path checked = checkPath(rel, what);
+    checkedPaths_.emplace(memoKey, checked);
+    return checked;
+  }
+
+  fs::path checkPath(const std::string& rel, const char* what) {
     if (rel.empty()) throw LoadError(std::string("an empty ") + what + " path");
     const fs::path p(rel);
     if (p.is_absolute() || p.has_root_directory() || p.has_root_name())
@@ -760,6 +769,7 @@ class Loader {
   std::map<std::string, std::pair<const Json*, const SourceFile*>> templateFiles_;  // by path as written
   std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>>& assets_;
   std::set<std::pair<std::type_index, std::string>> readingData_;  // data asset files being read
+  std::unordered_map<std::string, fs::path> checkedPaths_;
   bool runtime_ = false;
   std::string mainFile_;  // blamed for faults that name no file of their own
   SourceFile noLevel_;    // stands for level.json when a template is built alone
