@@ -75,8 +75,8 @@ fs::path makeLevel(int rooms) {
   return dir;
 }
 
-void BM_LevelLoad(benchmark::State& state) {
-  const fs::path dir = makeLevel(static_cast<int>(state.range(0)));
+// Loads the level folder once per iteration and reports its objects.
+void loadEachIteration(benchmark::State& state, const fs::path& dir) {
   std::size_t objects = 0;
   for (auto _ : state) {
     World world;
@@ -90,6 +90,8 @@ void BM_LevelLoad(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(objects), benchmark::Counter::kIsIterationInvariantRate);
   fs::remove_all(dir);
 }
+
+void BM_LevelLoad(benchmark::State& state) { loadEachIteration(state, makeLevel(static_cast<int>(state.range(0)))); }
 BENCHMARK(BM_LevelLoad)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 
 // One parent holding `count` children: loading and tearing down must grow
@@ -143,25 +145,15 @@ fs::path makeModelLevel(int nodes) {
   std::ofstream(dir / "models/house.glb", std::ios::binary) << g.glb();
   nlohmann::json objects = nlohmann::json::array();
   for (int i = 0; i < 5; ++i)
-    objects.push_back({{"name", "Storey " + std::to_string(i)}, {"position", {0, i * 3, 0}}, {"model", "models/house.glb"}});
+    objects.push_back(
+        {{"name", "Storey " + std::to_string(i)}, {"position", {0, i * 3, 0}}, {"model", "models/house.glb"}});
   nlohmann::json level{{"physics", {{"layers", {{"Wood", 8}}}}}, {"objects", objects}};
   std::ofstream(dir / "level.json") << level.dump();
   return dir;
 }
 
 void BM_ModelLevelLoad(benchmark::State& state) {
-  const fs::path dir = makeModelLevel(static_cast<int>(state.range(0)));
-  std::size_t objects = 0;
-  for (auto _ : state) {
-    World world;
-    LevelLoadResult r = LevelLoader::load(world, dir);
-    if (!r.ok) state.SkipWithError(r.error.c_str());
-    objects = world.objectCount();
-  }
-  state.counters["objects"] = static_cast<double>(objects);
-  state.counters["objects/s"] =
-      benchmark::Counter(static_cast<double>(objects), benchmark::Counter::kIsIterationInvariantRate);
-  fs::remove_all(dir);
+  loadEachIteration(state, makeModelLevel(static_cast<int>(state.range(0))));
 }
 BENCHMARK(BM_ModelLevelLoad)->Arg(1000)->Unit(benchmark::kMillisecond);
 
