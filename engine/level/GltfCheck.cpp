@@ -1,5 +1,7 @@
 #include "engine/level/GltfCheck.h"
 
+#include <cmath>
+#include <limits>
 #include <stdexcept>
 #include <vector>
 
@@ -304,14 +306,17 @@ void checkSkinsAndAnimations(const Json& g) {
 }
 
 // Readers of glTF walk values recursively; a file is refused long before
-// its nesting could matter.
-void checkNesting(const Json& g) {
+// its nesting could matter. Placements, factors and extras are read as floats:
+// a number beyond a float's range is refused, not cast.
+void checkValues(const Json& g) {
   constexpr std::size_t kMaxNesting = 64;
   std::vector<std::pair<const Json*, std::size_t>> stack{{&g, 1}};
   while (!stack.empty()) {
     auto [v, d] = stack.back();
     stack.pop_back();
     if (d > kMaxNesting) fault("glTF", "values nested deeper than " + std::to_string(kMaxNesting) + " levels");
+    if (v->is_number_float() && !(std::fabs(v->get<double>()) <= std::numeric_limits<float>::max()))
+      fault("glTF", "the number " + v->dump() + " is beyond a float's range");
     if (v->is_structured())
       for (const Json& child : *v) stack.push_back({&child, d + 1});
   }
@@ -334,7 +339,7 @@ std::string label(const Json& g, const char* array, std::size_t i) {
 
 void check(const Json& g) {
   if (!g.is_object()) fault("glTF", "expected a JSON object");
-  checkNesting(g);
+  checkValues(g);
   checkBuffers(g);
   checkAccessors(g);
   checkMaterialsAndImages(g);

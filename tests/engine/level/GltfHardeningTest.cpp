@@ -90,6 +90,8 @@ TEST_F(GltfHardeningTest, BrokenIndicesSizesTypesAndTreesAreRefusedInOneLine) {
          d["nodes"][0]["extras"] = {{"deep", deep}};
        },
        "glTF: values nested deeper than 64 levels"},
+      {"beyond a float", [](Json& d) { d["nodes"][1]["translation"] = {1e39, 0, 0}; },
+       "glTF: the number 1e+39 is beyond a float's range"},
       {"newline in a name",
        [](Json& d) {
          d["nodes"][1]["name"] = "Chi\nld";
