@@ -73,6 +73,10 @@ class InputSystem : public WorldSystem {
   };
   // This frame's window events.
   const WindowEvents& windowEvents() const { return window_; }
+  // Whether a click may capture the mouse for looking around. A screen that
+  // needs the pointer (a menu) turns it off, which also frees a captured mouse.
+  void setMouseCaptureAllowed(bool allowed) { mouseCaptureAllowed_ = allowed; }
+  bool mouseCaptureAllowed() const { return mouseCaptureAllowed_; }
   // Sees every SDL_Event (as const SDL_Event*) before this system does, for
   // the developer overlay; returns an id for removeRawEventListener.
   using RawEventListener = std::function<void(const void* sdlEvent)>;
@@ -164,6 +168,7 @@ class InputSystem : public WorldSystem {
   float wheel_ = 0.0f;
   bool mousePresent_ = false;
   bool touchEmulation_ = false;
+  bool mouseCaptureAllowed_ = true;
   bool padConnected_ = false;
   bool padTouched_ = false;  // a script or test drove the pad
   float lookX_ = 0.0f, lookY_ = 0.0f;
