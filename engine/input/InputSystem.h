@@ -56,6 +56,12 @@ class InputSystem : public WorldSystem {
   bool startRecording(const std::string& path);
   void stopRecording();
 
+  // Whether an on-screen control lies at a screen point; a click there works
+  // the control instead of capturing the mouse for looking. The UI system
+  // sets it.
+  void setControlTest(std::function<bool(Vec2)> test) { controlTest_ = std::move(test); }
+  bool controlAt(Vec2 screenPoint) const { return controlTest_ && controlTest_(screenPoint); }
+
   void setTouchEmulation(bool on) { touchEmulation_ = on; }
   bool touchEmulation() const { return touchEmulation_; }
   // True on Android and iOS builds, and on a desktop in touch mode.
@@ -168,6 +174,7 @@ class InputSystem : public WorldSystem {
   float wheel_ = 0.0f;
   bool mousePresent_ = false;
   bool touchEmulation_ = false;
+  std::function<bool(Vec2)> controlTest_;
   bool mouseCaptureAllowed_ = true;
   bool padConnected_ = false;
   bool padTouched_ = false;  // a script or test drove the pad

@@ -247,11 +247,13 @@ void SdlInputSource::pump(InputSystem& input, World& world) {
         // A click in the window captures the mouse for looking around, as
         // first-person games do on a desktop; Escape lets it go. In touch
         // mode the mouse is a finger and stays free.
+        // A click on an on-screen control (a lock's wheel, an inventory
+        // slot) works the control and leaves the mouse free.
+        Vec2 at = mappingFor(e.button.windowID, world).map(float(e.button.x), float(e.button.y));
         if (e.type == SDL_MOUSEBUTTONDOWN && b == MouseButton::Left && !input.touchEmulation() &&
-            input.mouseCaptureAllowed() && !SDL_GetRelativeMouseMode())
+            input.mouseCaptureAllowed() && !SDL_GetRelativeMouseMode() && !input.controlAt(at))
           SDL_SetRelativeMouseMode(SDL_TRUE);
         // Make sure the press happens where the button was pressed.
-        Vec2 at = mappingFor(e.button.windowID, world).map(float(e.button.x), float(e.button.y));
         if (at != input.mousePosition()) input.apply(InputEvent::mouseMove(at), world);
         input.apply(e.type == SDL_MOUSEBUTTONDOWN ? InputEvent::mouseDown(b) : InputEvent::mouseUp(b), world);
         break;

@@ -104,6 +104,16 @@ UiSystem& UiSystem::of(World& world) {
 
 void UiSystem::run(FrameStage stage, World& world) {
   if (stage == FrameStage::Input) {
+    if (!controlTestSet_) {
+      if (auto* input = world.system<InputSystem>()) {
+        World* w = &world;
+        input->setControlTest([w](Vec2 p) {
+          UiSystem* ui = w->system<UiSystem>();
+          return ui && ui->raycast(*w, p) != nullptr;
+        });
+        controlTestSet_ = true;
+      }
+    }
     runPosted();
     processPointers(world);
   } else if (stage == FrameStage::Render) {

@@ -101,6 +101,7 @@ class UiSystem : public WorldSystem {
   std::vector<WorldUiList> worldLists_;
   std::map<int, PointerState> pointers_;
   std::map<int, bool> overUi_;
+  bool controlTestSet_ = false;
   std::vector<std::function<void()>> posted_;
 };
 
