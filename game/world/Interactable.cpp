@@ -1,0 +1,95 @@
+#include "game/world/Interactable.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/input/InputSystem.h"
+#include "engine/reflect/TypeRegistry.h"
+#include "game/ui/UIController.h"
+
+using namespace hush;
+
+void Interactable::onCreate() {
+  outline = getComponent<Outline>();
+  if (!outline) {
+    log::error("Outline component not found on " + object().name() + ". Please add it.");
+    return;
+  }
+  outline->width = 10.0f;
+  outline->setEnabled(false);
+  SaveInitialState();
+}
+
+void Interactable::onFrame() {
+  if (IsInteractable && interactKeyWentDown()) Interact();
+}
+
+void Interactable::onDisable() { DeactivateInteraction(); }
+
+bool Interactable::interactKeyWentDown() const {
+  InputSystem* input = world().system<InputSystem>();
+  return input && input->keyDown(Key::E);
+}
+
+void Interactable::SaveInitialState() {
+  initialSavedParent = object().parent();
+  initialSavedPosition = transform().localPosition();
+  initialSavedRotation = transform().localRotation();
+  initialSavedObjectState = object().activeSelf();
+}
+
+void Interactable::LoadInitialSavedState() {
+  object().setActive(initialSavedObjectState);
+  object().setParent(initialSavedParent.get(), true);
+  transform().setLocalPosition(initialSavedPosition);
+  transform().setLocalRotation(initialSavedRotation);
+  // A restored target lets go of the interaction button as well, so no
+  // binding of it outlives the restart.
+  DeactivateInteraction();
+}
+
+void Interactable::ActivateInteraction() {
+  if (!IsInteractionActive || IsInteractable) return;
+  IsInteractable = true;
+  if (outline) outline->setEnabled(true);
+  UIController& ui = UIController::Instance();
+  ui.OpenInteractionPanel();
+  ui.OpenInteractionTitlePanel(Data ? Data->Title : "Interact");
+  // The button acts on the current target only: whatever an earlier target
+  // left bound to it goes first.
+  ui.ClearInteractionOnTouched();
+  Ref<Interactable> self(this);
+  ui.SetInteractionOnTouched([self] {
+    if (self && self->IsInteractable) self->Interact();
+  });
+}
+
+void Interactable::DeactivateInteraction() {
+  if (!IsInteractable) return;
+  IsInteractable = false;
+  if (outline) outline->setEnabled(false);
+  if (UIController* ui = UIController::TryGetInstance()) {
+    ui->CloseInteractionPanel();
+    ui->ClearInteractionOnTouched();
+  }
+}
+
+void Interactable::Interact() { log::info("Interacted with " + object().name()); }
+
+void Interactable::SetOutlineActive(bool active) {
+  if (outline) outline->setEnabled(active && IsInteractable);
+}
+
+void Interactable::SetInteractable(bool active) { IsInteractionActive = active; }
+
+HUSH_REGISTER_TYPES(registerInteractable) {
+  registry.component<Interactable>("Interactable")
+      .requireComponent<Outline>()
+      .field("IsInteractionActive", &Interactable::IsInteractionActive)
+      .field("Data", &Interactable::Data)
+      .op("ActivateInteraction", &Interactable::ActivateInteraction)
+      .op("DeactivateInteraction", &Interactable::DeactivateInteraction)
+      .op("Interact", &Interactable::Interact)
+      .op("LoadInitialSavedState", &Interactable::LoadInitialSavedState)
+      .op("SetOutlineActive", &Interactable::SetOutlineActive)
+      .op("SetInteractable", &Interactable::SetInteractable);
+}
