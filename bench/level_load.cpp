@@ -91,6 +91,35 @@ void BM_LevelLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_LevelLoad)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 
+// One parent holding `count` children: loading and tearing down must grow
+// with the number of objects, not with its square.
+fs::path makeWideLevel(int count) {
+  const fs::path dir =
+      fs::temp_directory_path() / ("hush_bench_wide_" + std::to_string(::getpid()) + "_" + std::to_string(count));
+  fs::create_directories(dir);
+  nlohmann::json children = nlohmann::json::array();
+  for (int i = 0; i < count; ++i)
+    children.push_back({{"name", "Item " + std::to_string(i)}, {"position", {i % 100, 0, i / 100}}});
+  nlohmann::json level;
+  level["objects"] = nlohmann::json::array({{{"name", "Shelf"}, {"children", children}}});
+  std::ofstream(dir / "level.json") << level.dump();
+  return dir;
+}
+
+void BM_LevelLoadAndTeardownWideParent(benchmark::State& state) {
+  const fs::path dir = makeWideLevel(static_cast<int>(state.range(0)));
+  std::size_t objects = 0;
+  for (auto _ : state) {
+    World world;
+    LevelLoadResult r = LevelLoader::load(world, dir);
+    if (!r.ok) state.SkipWithError(r.error.c_str());
+    objects = world.objectCount();
+  }
+  state.counters["objects"] = static_cast<double>(objects);
+  fs::remove_all(dir);
+}
+BENCHMARK(BM_LevelLoadAndTeardownWideParent)->Arg(10'000)->Arg(160'000)->Unit(benchmark::kMillisecond);
+
 // The peer: reading and parsing the level file alone, with no scene built.
 void BM_JsonParseOnly(benchmark::State& state) {
   const fs::path dir = makeLevel(static_cast<int>(state.range(0)));

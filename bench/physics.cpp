@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/ConsoleOptions.h"
 #include "engine/core/World.h"
 #include "engine/level/LevelLoader.h"
 #include "engine/physics/BoxCollider.h"
@@ -166,6 +167,7 @@ BENCHMARK(BM_TestbedPhysicsStep);
 
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
+  using ConsoleReporter::ConsoleReporter;
   std::map<std::string, double> ns;
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs) ns[r.benchmark_name()] = r.GetAdjustedRealTime();
@@ -176,8 +178,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
+  RatioReporter reporter(hush::bench::consoleOptions(argc, argv));
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const double engine = reporter.ns["BM_EngineRaycast"];
   const double raw = reporter.ns["BM_BulletRaycast"];

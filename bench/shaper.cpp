@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/ConsoleOptions.h"
 #include "engine/core/Utf8.h"
 #include "game/text/RtlTextShaper.h"
 
@@ -109,6 +110,7 @@ BENCHMARK(BM_FriBidiWithParagraphLevels);
 
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
+  using ConsoleReporter::ConsoleReporter;
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& r : runs) {
@@ -136,9 +138,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
+  RatioReporter reporter(hush::bench::consoleOptions(argc, argv));
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const double ours = reporter.time("BM_RtlTextShaper");
   if (ours > 0) {

@@ -4,14 +4,18 @@
 set(HUSH_WARNINGS -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor
     -Wno-missing-field-initializers)
 
+set(HUSH_SANITIZE_FLAGS -fsanitize=address,undefined,float-cast-overflow)
+
 function(hush_apply_options target)
   target_compile_options(${target} PRIVATE ${HUSH_WARNINGS})
   if(HUSH_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
   if(HUSH_SANITIZE)
-    target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer)
-    target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+    # float-cast-overflow is not part of "undefined": a NaN or a too-large
+    # float turned into an int is exactly what hostile level numbers cause.
+    target_compile_options(${target} PRIVATE ${HUSH_SANITIZE_FLAGS} -fno-omit-frame-pointer)
+    target_link_options(${target} PRIVATE ${HUSH_SANITIZE_FLAGS})
   endif()
 endfunction()
 

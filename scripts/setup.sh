@@ -10,7 +10,7 @@ PACKAGES=(
   libopenal-dev libsndfile1-dev libvorbis-dev libogg-dev libtheora-dev
   libfreetype-dev libfribidi-dev fonts-noto-core fonts-dejavu-core
   nlohmann-json3-dev libtinygltf-dev libspdlog-dev libimgui-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev hyperfine libfribidi-bin
   libgl1-mesa-dri libegl-mesa0 libegl-dev libgles-dev libgl-dev mesa-utils
 )
 

@@ -74,7 +74,7 @@ void AnimationStateMachine::bind(Playing& p) {
   for (const auto& track : c->tracks) {
     SceneObject* target = track.path.empty() ? &object() : object().findChild(track.path);
     if (!target) continue;  // a model without that part simply is not animated there
-    p.bindings.push_back({&target->transform(), &track});
+    p.bindings.push_back({target, &track});
   }
 }
 
@@ -170,32 +170,35 @@ void AnimationStateMachine::applyPose() {
   const float t = clip->localTime(current_.time);
   const AnimationClip* prevClip = previous_.state >= 0 ? clipOf(previous_.state) : nullptr;
   const float blend = prevClip && fadeLength_ > 0.0f ? std::clamp(fade_ / fadeLength_, 0.0f, 1.0f) : 1.0f;
-  auto find = [](const Playing& p, const Transform* target, AnimatedProperty prop) -> const AnimationTrack* {
+  auto find = [](const Playing& p, const SceneObject* target, AnimatedProperty prop) -> const AnimationTrack* {
     for (const auto& b : p.bindings)
-      if (b.target == target && b.track->property == prop) return b.track;
+      if (b.target.get() == target && b.track->property == prop) return b.track;
     return nullptr;
   };
   for (const auto& b : current_.bindings) {
+    SceneObject* part = b.target.get();
+    if (!part) continue;
+    Transform& target = part->transform();
     const AnimationTrack& track = *b.track;
-    const AnimationTrack* old = blend < 1.0f ? find(previous_, b.target, track.property) : nullptr;
+    const AnimationTrack* old = blend < 1.0f ? find(previous_, part, track.property) : nullptr;
     const float pt = old ? prevClip->localTime(previous_.time) : 0.0f;
     switch (track.property) {
       case AnimatedProperty::Position: {
         Vec3 v = track.sampleVector(t);
         if (old) v = glm::mix(old->sampleVector(pt), v, blend);
-        b.target->setLocalPosition(v);
+        target.setLocalPosition(v);
         break;
       }
       case AnimatedProperty::Scale: {
         Vec3 v = track.sampleVector(t);
         if (old) v = glm::mix(old->sampleVector(pt), v, blend);
-        b.target->setLocalScale(v);
+        target.setLocalScale(v);
         break;
       }
       case AnimatedProperty::Rotation: {
         Quat q = track.sampleRotation(t);
         if (old) q = math::slerp(old->sampleRotation(pt), q, blend);
-        b.target->setLocalRotation(q);
+        target.setLocalRotation(q);
         break;
       }
     }

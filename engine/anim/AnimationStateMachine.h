@@ -80,7 +80,7 @@ class AnimationStateMachine : public Component {
 
  private:
   struct Binding {
-    Transform* target = nullptr;
+    Ref<SceneObject> target;  // a bound part may be destroyed while it plays
     const AnimationTrack* track = nullptr;
   };
   struct Playing {

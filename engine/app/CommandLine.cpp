@@ -31,6 +31,8 @@ const Option kOptions[] = {
     {"--width", "<pixels>", "window or offscreen width (default 1280)"},
     {"--height", "<pixels>", "window or offscreen height (default 720)"},
     {"--fullscreen", nullptr, "open the window full screen"},
+    {"--render-scale", "<S>",
+     "draw the 3D view at S times the screen's size, 0.25 to 1 (default: adapts to hold 60 fps)"},
     {"--help", nullptr, "show this help"},
 };
 
@@ -93,7 +95,9 @@ CommandLine CommandLine::parse(const std::vector<std::string>& args) {
     auto badValue = [&](const char* what) { fail(name + " expects " + what + ", got '" + value + "'"); };
     auto needFile = [&](const char* what) {
       std::error_code ec;
-      if (!std::filesystem::is_regular_file(value, ec))
+      if (std::filesystem::is_directory(value, ec))
+        fail(name + ": '" + value + "' is a folder, not an " + std::string(what));
+      else if (!std::filesystem::is_regular_file(value, ec))
         fail(name + ": no such " + std::string(what) + " '" + value + "'");
     };
     if (name == "--level") {
@@ -131,6 +135,13 @@ CommandLine CommandLine::parse(const std::vector<std::string>& args) {
       if (!parseInt(value, 16, 16384, c.width)) badValue("a width in pixels from 16 to 16384");
     } else if (name == "--height") {
       if (!parseInt(value, 16, 16384, c.height)) badValue("a height in pixels from 16 to 16384");
+    } else if (name == "--render-scale") {
+      char* end = nullptr;
+      const float v = std::strtof(value.c_str(), &end);
+      if (value.empty() || end != value.c_str() + value.size() || !(v >= 0.25f && v <= 1.0f))
+        badValue("a fraction from 0.25 to 1");
+      else
+        c.renderScale = v;
     } else if (name == "--fullscreen") {
       c.fullscreen = true;
     } else if (name == "--help") {

@@ -16,6 +16,7 @@
 #include "engine/core/SystemInstallers.h"
 #include "engine/core/World.h"
 #include "engine/level/LevelLoader.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/render/Window.h"
 
 namespace hush::app {
@@ -82,7 +83,10 @@ int mainLoop(World& world, const EngineConfig& config, bool benchmark, std::ostr
   if (benchmark) {
     const double fps = seconds > 0 ? static_cast<double>(frames) / seconds : 0.0;
     out << "benchmark: " << frames << " frames in " << std::fixed << std::setprecision(3) << seconds << " s, "
-        << std::setprecision(1) << fps << " frames per second" << std::endl;
+        << std::setprecision(1) << fps << " frames per second";
+    if (const auto* rs = world.system<render::RenderSystem>())
+      out << ", mean render scale " << std::setprecision(2) << rs->meanRenderScale();
+    out << std::endl;
   } else if (config.mode == RunMode::Headless) {
     out << RunReport::json(world, frames) << std::endl;
   }

@@ -1,6 +1,8 @@
 #include "engine/app/RunReport.h"
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -34,7 +36,17 @@ const SceneObject* firstTagged(const World& world, const char* tag) {
   return found;
 }
 
+std::vector<std::pair<std::string, RunReport::Contributor>>& contributors() {
+  static std::vector<std::pair<std::string, RunReport::Contributor>> list;
+  return list;
+}
+
 }  // namespace
+
+bool RunReport::contribute(std::string key, Contributor contributor) {
+  contributors().emplace_back(std::move(key), std::move(contributor));
+  return true;
+}
 
 std::string RunReport::json(const World& world, long long frames) {
   Json out;
@@ -58,6 +70,12 @@ std::string RunReport::json(const World& world, long long frames) {
     entry["rotation"] = vec({e.x, e.y, e.z});
     entry["quaternion"] = vec({q.x, q.y, q.z, q.w});
     out[tag] = entry;
+  }
+  for (const auto& [key, contributor] : contributors()) {
+    const std::string text = contributor(world);
+    if (text.empty()) continue;
+    if (!out.contains(key)) out[key] = Json::object();
+    out[key].update(Json::parse(text));
   }
   return out.dump();
 }

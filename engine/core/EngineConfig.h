@@ -29,6 +29,9 @@ struct EngineConfig {
   int width = 1280;
   int height = 720;
   bool fullscreen = false;
+  // Fraction of the screen the 3D view is drawn at; 0 lets it adapt to hold
+  // 60 frames per second (windows and benchmarks; other runs draw full size).
+  float renderScale = 0.0f;
 
   bool fixedTimeStep() const { return mode != RunMode::Windowed; }
   bool wantsGraphics() const { return mode != RunMode::Headless; }

@@ -128,6 +128,8 @@ class SceneObject : public Object {
   bool persistent_ = false;
   bool destroyRequested_ = false;
   bool inScene_ = false;  // lifecycle runs for it (false while a level is being built)
+  bool freeing_ = false;  // its subtree is being freed
+  std::size_t slot_ = 0;  // where the world keeps it, for freeing without a search
   Transform transform_;
   SceneObject* parent_ = nullptr;
   std::vector<SceneObject*> children_;

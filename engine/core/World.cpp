@@ -25,9 +25,9 @@ World::World() : sequences_(*this) { gCurrent = this; }
 World::~World() {
   sequences_.stopAll();
   // Components may reach systems while they are torn down; destroy objects first.
-  for (SceneObject* r : std::vector(roots_)) {
-    if (r) freeObject(*r);
-  }
+  const std::vector<SceneObject*> roots = std::move(roots_);
+  roots_.clear();
+  for (SceneObject* r : roots) freeObject(*r, /*unlinkRoot=*/false);
   objects_.clear();
   systems_.clear();
   if (gCurrent == this) gCurrent = nullptr;
@@ -46,6 +46,7 @@ void World::setCloneSupport(CloneFn clone, RemapFn remap) {
 SceneObject& World::createObject(std::string name, SceneObject* parent) {
   objects_.push_back(std::make_unique<SceneObject>(*this, std::move(name)));
   SceneObject& o = *objects_.back();
+  o.slot_ = objects_.size() - 1;
   if (parent && parent->world_ == this) {
     o.parent_ = parent;
     parent->children_.push_back(&o);
@@ -309,42 +310,42 @@ void World::destroyNow(SceneObject& o) {
   freeObject(o);
 }
 
-void World::freeObject(SceneObject& o) {
+void World::freeObject(SceneObject& o, bool unlinkRoot) {
   // Remove the subtree from the frame list and the hierarchy, then free it.
-  std::vector<SceneObject*> doomed;
-  std::function<void(SceneObject&)> collect = [&](SceneObject& n) {
-    doomed.push_back(&n);
-    for (SceneObject* c : n.children_) collect(*c);
-  };
-  collect(o);
-  for (SceneObject* n : doomed)
+  // Each step is one pass, whatever the size of the subtree or the world.
+  std::vector<SceneObject*> doomed{&o};
+  for (std::size_t i = 0; i < doomed.size(); ++i) {
+    SceneObject* n = doomed[i];
+    n->freeing_ = true;
     for (auto& c : n->components_) c->live_ = false;
-  frameList_.erase(std::remove_if(frameList_.begin(), frameList_.end(),
-                                  [](Component* c) { return !c->live_ && c->object().destroyRequested_; }),
-                   frameList_.end());
-  for (SceneObject* n : doomed) {
-    auto& fl = frameList_;
-    for (auto& c : n->components_) fl.erase(std::remove(fl.begin(), fl.end(), c.get()), fl.end());
+    doomed.insert(doomed.end(), n->children_.begin(), n->children_.end());
   }
+  frameList_.erase(
+      std::remove_if(frameList_.begin(), frameList_.end(),
+                     [](Component* c) { return c->object().freeing_ || (!c->live_ && c->object().destroyRequested_); }),
+      frameList_.end());
   if (o.parent_) {
     o.detachFromParent();
-  } else {
-    auto it = std::find(roots_.begin(), roots_.end(), &o);
-    if (it != roots_.end()) roots_.erase(it);
+  } else if (unlinkRoot) {
+    // Levels are torn down last root first, so look from the back.
+    auto it = std::find(roots_.rbegin(), roots_.rend(), &o);
+    if (it != roots_.rend()) roots_.erase(std::next(it).base());
   }
-  built_.erase(std::remove_if(built_.begin(), built_.end(),
-                              [&](SceneObject* b) { return std::find(doomed.begin(), doomed.end(), b) != doomed.end(); }),
-               built_.end());
+  built_.erase(std::remove_if(built_.begin(), built_.end(), [](SceneObject* b) { return b->freeing_; }), built_.end());
   // Free children before parents so no pointer outlives its target.
   std::vector<std::unique_ptr<SceneObject>> freed;
+  freed.reserve(doomed.size());
   for (auto it = doomed.rbegin(); it != doomed.rend(); ++it) {
-    auto pos = std::find_if(objects_.begin(), objects_.end(), [&](const auto& p) { return p.get() == *it; });
-    if (pos != objects_.end()) {
-      (*it)->children_.clear();
-      freed.push_back(std::move(*pos));
-      *pos = std::move(objects_.back());
-      objects_.pop_back();
+    SceneObject* n = *it;
+    if (n->slot_ >= objects_.size() || objects_[n->slot_].get() != n) continue;
+    n->children_.clear();
+    const std::size_t slot = n->slot_;
+    freed.push_back(std::move(objects_[slot]));
+    if (slot + 1 != objects_.size()) {
+      objects_[slot] = std::move(objects_.back());
+      objects_[slot]->slot_ = slot;
     }
+    objects_.pop_back();
   }
   for (auto& f : freed) f->components_.clear();
   freed.clear();

@@ -164,7 +164,7 @@ class World {
   void processDestruction();
   void destroyNow(SceneObject& object);
   void destroyComponentNow(Component& c);
-  void freeObject(SceneObject& object);
+  void freeObject(SceneObject& object, bool unlinkRoot = true);
   void compactFrameList();
   void enterScene(SceneObject& object);
   SceneObject& cloneTree(const SceneObject& src, SceneObject* parent,

@@ -5,8 +5,9 @@
 // <when> is a frame number "f<N>" (the run's first frame is f1) or a game
 // time in seconds "<T>s" (the event is applied in the first frame whose game
 // time reaches T); "+<N>f" and "+<T>s" count from the previous line of the
-// same clock (from f1 and 0 s at the start). Lines of one clock need not be
-// in order; events due in the same frame apply in file order. Events:
+// same clock (from f1 and 0 s at the start). Lines of one clock run in time
+// order (a line earlier than the one before it is refused); events due in the
+// same frame apply in file order. Events:
 //
 //   key down <Key>            key up <Key>         Key: A..Z 0..9 Space Return Escape Tab
 //                                                  Backspace Delete LeftShift RightShift LeftCtrl
@@ -37,7 +38,10 @@
 #include <charconv>
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <sstream>
+
+#include "engine/core/Printable.h"
 
 namespace hush {
 
@@ -153,6 +157,8 @@ struct LineParser {
         auto a = gamepadAxisFromName(t[3]);
         if (!a) fail("unknown gamepad axis '" + std::string(t[3]) + "'");
         float v = number(4);
+        const bool trigger = *a == GamepadAxis::LeftTrigger || *a == GamepadAxis::RightTrigger;
+        if (trigger && (v < 0.0f || v > 1.0f)) fail("gamepad trigger value outside 0..1: '" + std::string(t[4]) + "'");
         if (v < -1.0f || v > 1.0f) fail("gamepad axis value outside -1..1: '" + std::string(t[4]) + "'");
         return InputEvent::padAxisValue(*a, v);
       }
@@ -173,7 +179,11 @@ struct LineParser {
       bool known = false;
       for (const char* a : kAxisNames) known = known || name == a;
       if (!known) fail("unknown axis '" + name + "'");
-      return InputEvent::axisValue(name, number(t.size() - 1));
+      const float v = number(t.size() - 1);
+      // The movement axes are a stick's; the mouse axes are motion and unbounded.
+      if ((name == "Horizontal" || name == "Vertical") && (v < -1.0f || v > 1.0f))
+        fail("axis value outside -1..1: '" + std::string(t.back()) + "'");
+      return InputEvent::axisValue(name, v);
     }
     if (kind == "quit") {
       expectCount(2, "quit");
@@ -185,14 +195,16 @@ struct LineParser {
 
 }  // namespace
 
+// The problem quotes the script's own words, which may hold any byte.
 InputScriptError::InputScriptError(const std::string& source, int line, const std::string& problem)
-    : std::runtime_error(source + ":" + std::to_string(line) + ": " + problem), line_(line) {}
+    : std::runtime_error(printable(source + ":" + std::to_string(line) + ": " + problem)), line_(line) {}
 
 InputScript InputScript::parse(std::string_view text, const std::string& source) {
   InputScript script;
   int lineNo = 0;
   std::uint64_t lastFrame = 0;
   double lastSeconds = 0.0;
+  int lastFrameLine = 0, lastSecondsLine = 0;
   std::size_t pos = 0;
   while (pos <= text.size()) {
     std::size_t end = text.find('\n', pos);
@@ -217,20 +229,33 @@ InputScript InputScript::parse(std::string_view text, const std::string& source)
     } else if (when.size() > 1 && when.back() == 'f' && relative) {
       if (!parseInt(when.substr(0, when.size() - 1), timed.frame))
         p.fail("bad frame step '" + std::string(p.t[0]) + "'");
-      timed.frame += std::max<std::uint64_t>(lastFrame, 1);
+      const std::uint64_t base = std::max<std::uint64_t>(lastFrame, 1);
+      if (timed.frame > std::numeric_limits<std::uint64_t>::max() - base)
+        p.fail("frame step '" + std::string(p.t[0]) + "' goes past the last frame number");
+      timed.frame += base;
       timed.clock = TimedInputEvent::Clock::Frame;
     } else if (when.size() > 1 && when.back() == 's') {
       if (!parseDouble(when.substr(0, when.size() - 1), timed.seconds) || timed.seconds < 0)
         p.fail("bad time '" + std::string(p.t[0]) + "'");
       if (relative) timed.seconds += lastSeconds;
+      if (!std::isfinite(timed.seconds)) p.fail("time step '" + std::string(p.t[0]) + "' goes past any time");
       timed.clock = TimedInputEvent::Clock::Seconds;
     } else {
       p.fail("line must start with a frame (f12, +3f) or a time (0.5s, +0.1s), got '" + std::string(p.t[0]) + "'");
     }
-    if (timed.clock == TimedInputEvent::Clock::Frame)
+    if (timed.clock == TimedInputEvent::Clock::Frame) {
+      if (timed.frame < lastFrame)
+        p.fail("out of time order: '" + std::string(p.t[0]) + "' is frame " + std::to_string(timed.frame) +
+               ", before frame " + std::to_string(lastFrame) + " on line " + std::to_string(lastFrameLine));
       lastFrame = timed.frame;
-    else
+      lastFrameLine = lineNo;
+    } else {
+      if (timed.seconds < lastSeconds)
+        p.fail("out of time order: '" + std::string(p.t[0]) + "' is before " + num(static_cast<float>(lastSeconds)) +
+               "s on line " + std::to_string(lastSecondsLine));
       lastSeconds = timed.seconds;
+      lastSecondsLine = lineNo;
+    }
     timed.event = p.event();
     script.events_.push_back(std::move(timed));
   }
@@ -238,6 +263,10 @@ InputScript InputScript::parse(std::string_view text, const std::string& source)
 }
 
 InputScript InputScript::load(const std::filesystem::path& file) {
+  std::error_code ec;
+  // A folder opens like a file here and reads as an empty script.
+  if (std::filesystem::is_directory(file, ec))
+    throw InputScriptError(file.string(), 0, "is a folder, not an input script");
   std::ifstream in(file, std::ios::binary);
   if (!in) throw InputScriptError(file.string(), 0, "cannot read the input script");
   std::ostringstream text;

@@ -1,24 +1,29 @@
 #include "engine/level/LevelLoader.h"
 
 #include <algorithm>
+#include <charconv>
 #include <deque>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <sstream>
+#include <system_error>
 #include <unordered_map>
 #include <utility>
 
 #include "engine/core/Log.h"
+#include "engine/core/Printable.h"
 #include "engine/core/World.h"
 #include "engine/level/AssetLoaders.h"
 #include "engine/level/PhysicsSettingsReader.h"
 #include "engine/reflect/Codec.h"
 #include "engine/reflect/DataAsset.h"
 #include "engine/reflect/EventList.h"
+#include "engine/reflect/JsonText.h"
 #include "engine/reflect/TypeRegistry.h"
 
 namespace hush {
@@ -77,20 +82,6 @@ bool oneOf(const std::string& key, const char* const (&keys)[N]) {
 
 std::string describe(const Json& j) { return reflect::describeJson(j); }
 
-// Line and column (both from 1) of a byte offset.
-std::pair<std::size_t, std::size_t> lineColumn(const std::string& text, std::size_t byte) {
-  std::size_t line = 1, column = 1;
-  for (std::size_t i = 0; i < byte && i < text.size(); ++i) {
-    if (text[i] == '\n') {
-      ++line;
-      column = 1;
-    } else {
-      ++column;
-    }
-  }
-  return {line, column};
-}
-
 class Loader;
 
 class LevelReadContext : public reflect::ReadContext {
@@ -100,6 +91,7 @@ class LevelReadContext : public reflect::ReadContext {
   SceneObject& resolveObject(const std::string& path) override;
   std::shared_ptr<void> loadAsset(std::type_index type, const std::string& path) override;
   World& world() override { return object_.world(); }
+  std::filesystem::path levelFolder() const override;
 
  private:
   Loader& loader_;
@@ -123,23 +115,73 @@ class DataAssetReadContext : public reflect::ReadContext {
   World& world_;
 };
 
+}  // namespace
+
+// Files and assets read once and kept for later copies of one template.
+struct LevelLoader::Cache {
+  std::map<std::string, std::unique_ptr<SourceFile>> files;
+  std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>> assets;
+};
+
+namespace {
+
 class Loader {
  public:
-  Loader(World& world, fs::path folder) : world_(world), folder_(std::move(folder)) {}
+  Loader(World& world, fs::path folder, const LevelLimits& limits, std::shared_ptr<LevelLoader::Cache> cache = nullptr)
+      : world_(world),
+        folder_(std::move(folder)),
+        limits_(limits),
+        cache_(cache ? std::move(cache) : std::make_shared<LevelLoader::Cache>()),
+        files_(cache_->files),
+        assets_(cache_->assets) {}
 
   LevelLoadResult run() {
+    mainFile_ = levelFile();
+    return run([this] { loadLevel(); }, true);
+  }
+
+  // A template file built as one object at run time (keep) or only checked
+  // and discarded (!keep). Paths from '/' start at the world's roots.
+  LevelLoadResult runTemplate(const std::string& rel, SceneObject* parent, const Vec3& position, const Quat& rotation,
+                              bool keep) {
+    runtime_ = true;
+    mainFile_ = (folder_ / fs::path(rel).lexically_normal()).string();
+    return run(
+        [&] {
+          std::error_code ec;
+          folderCanonical_ = fs::canonical(folder_, ec);
+          if (ec) throw LevelFault{folder_.string() + ": " + ec.message()};
+          noLevel_.display = mainFile_;
+          noLevel_.json = Json::object();
+          level_ = &noLevel_;
+          instanceDef_ = Json{{"template", rel}};
+          SceneObject& o = build(instanceDef_, noLevel_, parent, nullptr, "template");
+          if (parent) roots_.push_back(&o);
+          o.transform().setPosition(position);
+          o.transform().setRotation(rotation);
+        },
+        keep);
+  }
+
+  LevelLoadResult run(const std::function<void()>& buildAll, bool keep) {
     LevelLoadResult result;
     world_.beginBuild();
     try {
-      loadLevel();
+      buildAll();
       addRequiredComponents();
       readFields();
     } catch (const LevelFault& f) {
       result.error = f.message;
     } catch (const std::exception& e) {
-      result.error = levelFile() + ": " + e.what();
+      result.error = mainFile_ + ": " + e.what();
     } catch (...) {
-      result.error = levelFile() + ": unexpected failure";
+      result.error = mainFile_ + ": unexpected failure";
+    }
+    if (!keep && result.error.empty()) {
+      discard();
+      world_.endBuild();
+      result.ok = true;
+      return result;
     }
     if (!result.error.empty()) {
       discard();
@@ -154,12 +196,12 @@ class Loader {
     } catch (const std::exception& e) {
       discard();
       restoreSettings();
-      result.error = levelFile() + ": a component failed while the level started: " + e.what();
+      result.error = mainFile_ + ": a component failed while the level started: " + e.what();
       return result;
     } catch (...) {
       discard();
       restoreSettings();
-      result.error = levelFile() + ": a component failed while the level started";
+      result.error = mainFile_ + ": a component failed while the level started";
       return result;
     }
     result.ok = true;
@@ -168,11 +210,14 @@ class Loader {
   }
 
   void discard() {
-    std::vector<Ref<SceneObject>> roots(roots_.begin(), roots_.end());
+    // Last first: the world finds a root it frees from the back.
+    std::vector<Ref<SceneObject>> roots(roots_.rbegin(), roots_.rend());
     for (auto& r : roots)
       if (SceneObject* o = r.get()) world_.destroyImmediately(*o);
     roots_.clear();
   }
+
+  const fs::path& folder() const { return folder_; }
 
   void restoreSettings() {
     if (previousSettings_) world_.setPhysicsSettings(*previousSettings_);
@@ -286,7 +331,7 @@ class Loader {
   // The unique object of that name among the children of parent (the
   // level's roots when parent is null).
   SceneObject* uniqueByName(const SceneObject* parent, const std::string& name, const std::string& path) const {
-    const std::vector<SceneObject*>& candidates = parent ? parent->children() : roots_;
+    const std::vector<SceneObject*>& candidates = parent ? parent->children() : runtime_ ? world_.roots() : roots_;
     auto below = [&] { return parent ? "'" + parent->path() + "'" : std::string("the level's roots"); };
     SceneObject* found = nullptr;
     int count = 0;
@@ -335,33 +380,14 @@ class Loader {
     const std::string s = text.str();
     auto src = std::make_unique<SourceFile>();
     src->display = display;
-    // A key written twice would silently lose one of its values.
-    std::vector<std::vector<std::string>> keys;
-    std::string duplicate;
-    const Json::parser_callback_t checkKeys = [&](int, Json::parse_event_t event, Json& parsed) {
-      if (event == Json::parse_event_t::object_start) {
-        keys.emplace_back();
-      } else if (event == Json::parse_event_t::object_end) {
-        if (!keys.empty()) keys.pop_back();
-      } else if (event == Json::parse_event_t::key && !keys.empty() && duplicate.empty()) {
-        const std::string k = parsed.get<std::string>();
-        auto& seen = keys.back();
-        if (std::find(seen.begin(), seen.end(), k) != seen.end()) duplicate = k;
-        seen.push_back(k);
-      }
-      return true;
-    };
     try {
-      src->json = Json::parse(s, checkKeys, true, /*ignore_comments=*/true);
-    } catch (const Json::parse_error& e) {
-      const std::size_t byte = e.byte > 0 ? e.byte - 1 : 0;
-      const auto [line, column] = lineColumn(s, byte);
-      // Keep nlohmann's reason, drop its own position prefix.
-      std::string reason = e.what();
-      if (auto colon = reason.find(": "); colon != std::string::npos) reason = reason.substr(colon + 2);
-      throw LevelFault{display + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + reason};
+      src->json = reflect::parseJsonText(s);
+    } catch (const reflect::JsonTextError& e) {
+      const std::string what = e.what();
+      // Faults with a place read "file:line:column: ...".
+      const bool placed = !what.empty() && what[0] >= '0' && what[0] <= '9';
+      throw LevelFault{display + (placed ? ":" : ": ") + what};
     }
-    if (!duplicate.empty()) throw LevelFault{display + ": the key '" + duplicate + "' is written twice in one object"};
     const SourceFile& ref = *src;
     files_.emplace(key, std::move(src));
     return ref;
@@ -380,8 +406,7 @@ class Loader {
     if (!j.is_object()) fail(level, "", "a level file holds an object with \"objects\", got " + describe(j));
     for (auto it = j.begin(); it != j.end(); ++it)
       if (it.key() != "objects" && it.key() != "templates" && it.key() != "physics")
-        fail(level, "",
-             "unknown key '" + it.key() + "' (a level has \"objects\", \"templates\" and \"physics\")");
+        fail(level, "", "unknown key '" + it.key() + "' (a level has \"objects\", \"templates\" and \"physics\")");
     // Layer names are in use from the first object on.
     if (j.contains("physics")) {
       PhysicsSettings settings;
@@ -463,6 +488,7 @@ class Loader {
       if (open == name) fail(file, at(), "template '" + name + "' places itself");
     auto [tdef, tfile] = findTemplate(name, file, at);
     if (tdef->contains("template")) fail(*tfile, "", "a template's root object cannot itself be a template instance");
+    if (tdef->contains("name")) checkName((*tdef)["name"], *tfile, "");
     for (auto it = tdef->begin(); it != tdef->end(); ++it)
       if (!oneOf(it.key(), kObjectKeys)) fail(*tfile, "", "unknown key '" + it.key() + "' in an object definition");
 
@@ -483,13 +509,24 @@ class Loader {
     return o;
   }
 
-  SceneObject& create(const Json& name, const SourceFile& file, SceneObject* parent, const Where& at) {
+  void checkName(const Json& name, const SourceFile& file, const std::string& at) const {
     if (!name.is_string() || name.get<std::string>().empty())
-      fail(file, at(), "\"name\" expects a non-empty text, got " + describe(name));
-    const std::string n = name.get<std::string>();
+      fail(file, at, "\"name\" expects a non-empty text, got " + describe(name));
+    const std::string& n = name.get_ref<const std::string&>();
     if (n.find('/') != std::string::npos || n == "." || n == ".." || n == "~")
-      fail(file, at(), "the name '" + n + "' cannot be used in paths (no '/', '.', '..' or '~')");
-    SceneObject& o = world_.createObject(n, parent);
+      fail(file, at, "the name '" + n + "' cannot be used in paths (no '/', '.', '..' or '~')");
+  }
+
+  SceneObject& create(const Json& name, const SourceFile& file, SceneObject* parent, const Where& at) {
+    checkName(name, file, at());
+    int depth = 1;
+    for (const SceneObject* p = parent; p && depth <= limits_.maxDepth; p = p->parent()) ++depth;
+    if (depth > limits_.maxDepth)
+      fail(file, at(), "objects nest deeper than " + std::to_string(limits_.maxDepth) + " levels");
+    if (++created_ > limits_.maxObjects)
+      fail(file, at(),
+           "the level has more than " + std::to_string(limits_.maxObjects) + " objects (template copies included)");
+    SceneObject& o = world_.createObject(name.get<std::string>(), parent);
     if (!parent) roots_.push_back(&o);
     return o;
   }
@@ -611,7 +648,9 @@ class Loader {
       if (close != selector.size() - 1 || digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos)
         fail(file, at, "'" + selector + "' must read \"Type\" or \"Type[n]\"");
       typeName = selector.substr(0, open);
-      wanted = std::stoul(digits);
+      // An index past every component (however long) finds none below.
+      if (std::from_chars(digits.data(), digits.data() + digits.size(), wanted).ec != std::errc())
+        wanted = std::numeric_limits<std::size_t>::max();
     }
     reflect::TypeRegistry& reg = reflect::TypeRegistry::global();
     const reflect::TypeInfo* type = reg.find(typeName);
@@ -643,6 +682,8 @@ class Loader {
 
   World& world_;
   fs::path folder_;
+  LevelLimits limits_;
+  std::size_t created_ = 0;
   fs::path folderCanonical_;
   const SourceFile* level_ = nullptr;
   std::optional<PhysicsSettings> previousSettings_;  // the world's, while this level's are tried
@@ -651,13 +692,20 @@ class Loader {
   std::unordered_map<SceneObject*, std::vector<PendingComponent*>>
       byObject_;  // stable addresses while overrides refer to entries
   std::vector<std::string> templateStack_;
-  std::map<std::string, std::unique_ptr<SourceFile>> files_;
+  std::shared_ptr<LevelLoader::Cache> cache_;
+  std::map<std::string, std::unique_ptr<SourceFile>>& files_;
   std::map<std::string, std::pair<const Json*, const SourceFile*>> templateFiles_;  // by path as written
-  std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>> assets_;
+  std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>>& assets_;
   std::set<std::pair<std::type_index, std::string>> readingData_;  // data asset files being read
+  bool runtime_ = false;
+  std::string mainFile_;  // blamed for faults that name no file of their own
+  SourceFile noLevel_;    // stands for level.json when a template is built alone
+  Json instanceDef_;
 };
 
 SceneObject& LevelReadContext::resolveObject(const std::string& path) { return loader_.resolve(path, object_, scope_); }
+
+std::filesystem::path LevelReadContext::levelFolder() const { return loader_.folder(); }
 
 std::shared_ptr<void> LevelReadContext::loadAsset(std::type_index type, const std::string& path) {
   return loader_.loadAsset(type, path);
@@ -669,14 +717,45 @@ std::shared_ptr<void> DataAssetReadContext::loadAsset(std::type_index type, cons
 
 }  // namespace
 
-LevelLoadResult LevelLoader::load(World& world, const std::filesystem::path& folder) {
+LevelLoadResult LevelLoader::instantiate(World& world, const std::filesystem::path& folder,
+                                         const std::string& templatePath, const Vec3& position, const Quat& rotation,
+                                         SceneObject* parent, const std::shared_ptr<Cache>& cache) {
+  LevelLoadResult r;
   try {
-    return Loader(world, folder).run();
+    r = Loader(world, folder, LevelLimits{}, cache).runTemplate(templatePath, parent, position, rotation, true);
   } catch (const std::exception& e) {
-    return {false, folder.string() + ": " + e.what(), {}};
-  } catch (...) {
-    return {false, folder.string() + ": unexpected failure", {}};
+    r = {false, folder.string() + ": " + e.what(), {}};
   }
+  r.error = printable(r.error);
+  return r;
+}
+
+LevelLoadResult LevelLoader::checkTemplate(World& world, const std::filesystem::path& folder,
+                                           const std::string& templatePath, const std::shared_ptr<Cache>& cache) {
+  LevelLoadResult r;
+  try {
+    r = Loader(world, folder, LevelLimits{}, cache).runTemplate(templatePath, nullptr, Vec3(0), Quat(1, 0, 0, 0), false);
+  } catch (const std::exception& e) {
+    r = {false, folder.string() + ": " + e.what(), {}};
+  }
+  r.error = printable(r.error);
+  return r;
+}
+
+std::shared_ptr<LevelLoader::Cache> LevelLoader::makeCache() { return std::make_shared<Cache>(); }
+
+LevelLoadResult LevelLoader::load(World& world, const std::filesystem::path& folder, const LevelLimits& limits) {
+  LevelLoadResult r;
+  try {
+    r = Loader(world, folder, limits).run();
+  } catch (const std::exception& e) {
+    r = {false, folder.string() + ": " + e.what(), {}};
+  } catch (...) {
+    r = {false, folder.string() + ": unexpected failure", {}};
+  }
+  // Names and texts from the files may hold line breaks; the message is one line.
+  r.error = printable(r.error);
+  return r;
 }
 
 }  // namespace hush

@@ -1,15 +1,20 @@
 #pragma once
 // The platform's open-link service: hands an address to the system's
-// browser or store. Headless runs (and tests) log the address instead.
+// browser or store (SDL's URL opener). A run without a window (headless,
+// tests) logs the address instead of opening it.
 
 #include <string>
 
+namespace hush {
+class World;
+}
+
 namespace hush::media {
 
-// Only http, https and market addresses are opened; others are refused with
-// a warning. Returns whether the address was handed on (or logged).
-bool openLink(const std::string& address);
-// Set by the program: true when no window exists.
-void setOpenLinkHeadless(bool headless);
+// Only http, https and market (store) addresses without spaces or control
+// characters are handed on; anything else is refused with a warning, so a
+// level cannot have the system open files or programs. Returns whether the
+// address was opened or, headless, logged.
+bool openLink(World& world, const std::string& address);
 
 }  // namespace hush::media

@@ -55,7 +55,7 @@ class VideoPlayer : public Component {
   std::unique_ptr<TheoraDecoder> decoder_;
   std::shared_ptr<Image> frame_;
   bool playing_ = false;
-  bool startedThisFrame_ = false;
+  double startTime_ = 0.0;  // game time of the play
   double time_ = 0.0;
   int decodedFrames_ = 0;
 };

@@ -6,7 +6,10 @@
 #include <Recast.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace hush {
 
@@ -17,6 +20,102 @@ std::uint64_t NavMeshSettings::hash() const {
   for (std::size_t i = 0; i < sizeof(f); ++i) h = (h ^ p[i]) * 1099511628211ull;
   return h;
 }
+
+namespace {
+
+// Reads element `index` of the array at byte `offset`; callers have checked
+// that it lies inside the data.
+template <class T>
+T element(const std::uint8_t* data, std::size_t offset, std::size_t index) {
+  T out;
+  std::memcpy(&out, data + offset + index * sizeof(T), sizeof(T));
+  return out;
+}
+
+bool finite(const float* v, int n) {
+  for (int i = 0; i < n; ++i)
+    if (!std::isfinite(v[i])) return false;
+  return true;
+}
+
+// Detour trusts every count and index in a tile and reads wherever they
+// point, so data that did not come straight from a bake (a cache file) is
+// checked here first: the arrays fit in the data, every index stays inside
+// its array, and the floats Detour quantises are finite. Returns what is
+// wrong, or null.
+const char* invalidTile(const std::vector<std::uint8_t>& bytes) {
+  const std::uint8_t* data = bytes.data();
+  dtMeshHeader h;
+  if (bytes.size() < sizeof(h)) return "shorter than a tile header";
+  std::memcpy(&h, data, sizeof(h));
+  if (h.magic != DT_NAVMESH_MAGIC || h.version != DT_NAVMESH_VERSION) return "not a tile of this Detour version";
+  if (h.polyCount < 1 || h.vertCount < 0 || h.maxLinkCount < 0 || h.detailMeshCount < 0 || h.detailVertCount < 0 ||
+      h.detailTriCount < 0 || h.bvNodeCount < 0 || h.offMeshConCount < 0 || h.offMeshBase < 0 ||
+      h.offMeshBase > h.polyCount || h.offMeshConCount > h.polyCount - h.offMeshBase)
+    return "counts out of range";
+  if (!finite(h.bmin, 3) || !finite(h.bmax, 3) || !std::isfinite(h.bvQuantFactor) || !std::isfinite(h.walkableClimb) ||
+      !std::isfinite(h.walkableRadius) || !std::isfinite(h.walkableHeight))
+    return "bounds that are not numbers";
+  // The arrays follow the header in this order, each padded to 4 bytes.
+  auto align4 = [](std::uint64_t n) { return (n + 3) & ~std::uint64_t{3}; };
+  std::uint64_t at = align4(sizeof(dtMeshHeader));
+  auto take = [&](std::uint64_t count, std::uint64_t size) {
+    const std::uint64_t start = at;
+    at += align4(count * size);
+    return static_cast<std::size_t>(start);
+  };
+  const std::size_t verts = take(static_cast<std::uint64_t>(h.vertCount) * 3, sizeof(float));
+  const std::size_t polys = take(h.polyCount, sizeof(dtPoly));
+  take(h.maxLinkCount, sizeof(dtLink));
+  const std::size_t details = take(h.detailMeshCount, sizeof(dtPolyDetail));
+  const std::size_t detailVerts = take(static_cast<std::uint64_t>(h.detailVertCount) * 3, sizeof(float));
+  const std::size_t detailTris = take(static_cast<std::uint64_t>(h.detailTriCount) * 4, 1);
+  const std::size_t bvNodes = take(h.bvNodeCount, sizeof(dtBVNode));
+  const std::size_t offMesh = take(h.offMeshConCount, sizeof(dtOffMeshConnection));
+  if (at > bytes.size()) return "arrays longer than the data";
+
+  for (int i = 0; i < h.vertCount * 3; ++i)
+    if (!std::isfinite(element<float>(data, verts, static_cast<std::size_t>(i))))
+      return "a vertex that is not a number";
+  for (int i = 0; i < h.polyCount; ++i) {
+    const auto p = element<dtPoly>(data, polys, static_cast<std::size_t>(i));
+    const bool offMeshPoly = p.getType() == DT_POLYTYPE_OFFMESH_CONNECTION;
+    if (p.vertCount < (offMeshPoly ? 2 : 3) || p.vertCount > DT_VERTS_PER_POLYGON) return "a polygon of a bad size";
+    for (int k = 0; k < p.vertCount; ++k) {
+      if (p.verts[k] >= h.vertCount) return "a polygon corner past the vertices";
+      const unsigned nei = p.neis[k];
+      if (nei != 0 && !(nei & DT_EXT_LINK) && nei > static_cast<unsigned>(h.polyCount))
+        return "a neighbour past the polygons";
+    }
+    if (offMeshPoly) continue;
+    if (i >= h.detailMeshCount) return "a polygon without its detail mesh";
+    const auto d = element<dtPolyDetail>(data, details, static_cast<std::size_t>(i));
+    if (std::uint64_t{d.vertBase} + d.vertCount > static_cast<std::uint64_t>(h.detailVertCount) ||
+        std::uint64_t{d.triBase} + d.triCount > static_cast<std::uint64_t>(h.detailTriCount))
+      return "a detail mesh past its arrays";
+    for (unsigned t = 0; t < d.triCount; ++t)
+      for (unsigned k = 0; k < 3; ++k) {
+        const unsigned v = data[detailTris + (d.triBase + t) * 4 + k];
+        if (v >= static_cast<unsigned>(p.vertCount) + d.vertCount) return "a detail triangle past its vertices";
+      }
+  }
+  for (int i = 0; i < h.detailVertCount * 3; ++i)
+    if (!std::isfinite(element<float>(data, detailVerts, static_cast<std::size_t>(i))))
+      return "a detail vertex that is not a number";
+  for (int i = 0; i < h.bvNodeCount; ++i) {
+    const auto n = element<dtBVNode>(data, bvNodes, static_cast<std::size_t>(i));
+    // A leaf names a polygon; an inner node skips ahead by its escape index.
+    if (n.i >= 0 ? n.i >= h.polyCount : static_cast<std::int64_t>(i) - n.i > h.bvNodeCount)
+      return "a bounding volume node past its arrays";
+  }
+  for (int i = 0; i < h.offMeshConCount; ++i) {
+    const auto c = element<dtOffMeshConnection>(data, offMesh, static_cast<std::size_t>(i));
+    if (c.poly >= h.polyCount || !finite(c.pos, 6) || !std::isfinite(c.rad)) return "a bad off-mesh connection";
+  }
+  return nullptr;
+}
+
+}  // namespace
 
 struct NavMesh::Impl {
   dtNavMesh* mesh = nullptr;
@@ -163,6 +262,10 @@ std::unique_ptr<NavMesh> NavMesh::bake(const NavGeometry& geo, const NavMeshSett
 }
 
 std::unique_ptr<NavMesh> NavMesh::fromData(const std::vector<std::uint8_t>& data, std::string* error) {
+  if (const char* wrong = invalidTile(data)) {
+    fail(error, ("the navigation mesh data is not valid: " + std::string(wrong)).c_str());
+    return nullptr;
+  }
   auto nm = std::unique_ptr<NavMesh>(new NavMesh());
   nm->data_ = data;
   nm->impl_->mesh = dtAllocNavMesh();

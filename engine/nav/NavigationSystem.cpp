@@ -9,6 +9,8 @@
 #include <cstring>
 #include <fstream>
 #include <limits>
+#include <optional>
+#include <vector>
 
 #include <unistd.h>
 
@@ -27,9 +29,34 @@ struct NavigationSystem::Crowd {
 };
 
 namespace {
-constexpr char kCacheMagic[8] = {'H', 'U', 'S', 'H', 'N', 'A', 'V', '2'};
+// The cache file: magic, geometry key, data size, checksum of the data, data.
+constexpr char kCacheMagic[8] = {'H', 'U', 'S', 'H', 'N', 'A', 'V', '3'};
 constexpr int kMaxAgents = 64;
 const float kQueryExtents[3] = {2.0f, 4.0f, 2.0f};
+
+// 64-bit FNV-1a: a flipped or lost byte anywhere in the data changes it.
+std::uint64_t checksum(const std::vector<std::uint8_t>& data) {
+  std::uint64_t h = 1469598103934665603ull;
+  for (std::uint8_t b : data) h = (h ^ b) * 1099511628211ull;
+  return h;
+}
+
+// The cached mesh data for this key, or nothing when the file is missing,
+// cut short, written for other geometry or damaged in any byte.
+std::optional<std::vector<std::uint8_t>> readCache(const std::filesystem::path& file, std::uint64_t key) {
+  std::ifstream in(file, std::ios::binary);
+  char magic[8];
+  std::uint64_t stored = 0, size = 0, sum = 0;
+  auto read = [&](std::uint64_t& v) { return static_cast<bool>(in.read(reinterpret_cast<char*>(&v), sizeof(v))); };
+  if (!in.read(magic, 8) || std::memcmp(magic, kCacheMagic, 8) != 0 || !read(stored) || stored != key || !read(size) ||
+      size == 0 || size >= (1u << 30) || !read(sum))
+    return std::nullopt;
+  std::vector<std::uint8_t> data(static_cast<std::size_t>(size));
+  if (!in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(size)) || in.peek() != EOF)
+    return std::nullopt;
+  if (checksum(data) != sum) return std::nullopt;
+  return data;
+}
 }  // namespace
 
 NavigationSystem::NavigationSystem(std::filesystem::path cacheFolder)
@@ -67,20 +94,12 @@ void NavigationSystem::bake(World& world) {
 
   const std::filesystem::path cache = cacheFolder_.empty() ? std::filesystem::path() : cacheFolder_ / "navmesh.cache";
   if (surface->useCache && !cache.empty()) {
-    std::ifstream in(cache, std::ios::binary);
-    char magic[8];
-    std::uint64_t stored = 0, size = 0;
-    if (in.read(magic, 8) && std::memcmp(magic, kCacheMagic, 8) == 0 &&
-        in.read(reinterpret_cast<char*>(&stored), sizeof(stored)) && stored == key &&
-        in.read(reinterpret_cast<char*>(&size), sizeof(size)) && size > 0 && size < (1u << 30)) {
-      std::vector<std::uint8_t> data(static_cast<std::size_t>(size));
-      // A short file (a write cut off) is rebaked, never handed to Detour.
-      if (in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(size)) && in.peek() == EOF)
-        if (auto m = NavMesh::fromData(data)) {
-          mesh_ = std::move(m);
-          return;
-        }
-    }
+    // The data is checked once more as a tile before Detour sees it.
+    if (auto data = readCache(cache, key))
+      if (auto m = NavMesh::fromData(*data)) {
+        mesh_ = std::move(m);
+        return;
+      }
   }
   std::string error;
   mesh_ = NavMesh::bake(geo, settings, &error);
@@ -100,7 +119,9 @@ void NavigationSystem::bake(World& world) {
       out.write(kCacheMagic, 8);
       out.write(reinterpret_cast<const char*>(&key), sizeof(key));
       const std::uint64_t size = mesh_->data().size();
+      const std::uint64_t sum = checksum(mesh_->data());
       out.write(reinterpret_cast<const char*>(&size), sizeof(size));
+      out.write(reinterpret_cast<const char*>(&sum), sizeof(sum));
       out.write(reinterpret_cast<const char*>(mesh_->data().data()), static_cast<std::streamsize>(mesh_->data().size()));
       out.close();
       std::error_code ec;

@@ -3,10 +3,15 @@
 // A move runs in three phases, as is usual for such controllers: up by the
 // step offset (only when walking on the ground), the horizontal slide, and
 // down again by the amount climbed plus any downward part of the move. A step
-// that lands on a surface steeper than the slope limit is undone and the
-// move is run again without stepping. The capsule is held skinWidth away
-// from whatever it touches, so that sweeps never start in contact; a
-// depenetration pass first pushes it out of anything that moved into it.
+// that lands on a surface steeper than the slope limit, or on a ledge higher
+// than the step offset above the ground, is undone and the move is run again
+// without stepping. A long move on the ground is cut into stretches shorter
+// than the capsule's radius, each with its own step, so that a long frame
+// climbs stairs as fast as short ones; after each stretch the capsule snaps
+// down to ground within the step offset, so that walking down stairs or off a
+// low ledge stays on the ground. The capsule is held skinWidth away from
+// whatever it touches, so that sweeps never start in contact; a depenetration
+// pass first pushes it out of anything that moved into it.
 
 #include "engine/physics/CharacterController.h"
 
@@ -230,7 +235,8 @@ struct Mover {
       if (phase == Phase::Side && h.point.y() > climbLimitY) walkable = false;
       if (phase == Phase::Down) {
         if (walkable) {
-          steep = false;
+          // Landed on a ledge higher than a step: the step is undone.
+          steep = h.point.y() > climbLimitY;
           break;  // standing: no creeping down a slope it may stand on
         }
         steep = true;
@@ -266,7 +272,9 @@ struct Mover {
   btVector3 run(btVector3 pos, const Vec3& motion, bool stepUp) {
     const btVector3 horizontal(motion.x, 0, motion.z);
     const float vertical = motion.y;
-    const float feetY = pos.y() - cc.worldHeight() * 0.5f;
+    // The ground is a skin below the capsule: steps are measured from it.
+    const float groundY = pos.y() - cc.worldHeight() * 0.5f - skin;
+    const float climbLimitY = groundY + cc.stepOffset + 1e-3f;
     float climbed = 0.0f;
     if (stepUp) {
       const float up = cc.stepOffset;
@@ -276,15 +284,71 @@ struct Mover {
     }
     btVector3 side = horizontal;
     if (vertical > 0) side.setY(vertical);
-    slide(pos, side, Phase::Side, feetY + cc.stepOffset + 1e-3f);
+    slide(pos, side, Phase::Side, climbLimitY);
     const float down = climbed + (vertical < 0 ? -vertical : 0.0f);
     if (down > 0) {
-      landedSteep = slide(pos, btVector3(0, -down, 0), Phase::Down, feetY + cc.stepOffset + 1e-3f);
+      // Without a step, a downward move may land anywhere below.
+      landedSteep = slide(pos, btVector3(0, -down, 0), Phase::Down, stepUp ? climbLimitY : 1e30f);
     }
     return pos;
   }
   bool landedSteep = false;
+
+  // Down onto ground within `distance` that it may stand on; elsewhere (a
+  // drop deeper than a step, a steep slope) it stays where it is.
+  void snapDown(btVector3& pos, float distance) {
+    const btVector3 down(0, -1, 0);
+    const SweepHit h = sweep(pos, down * (distance + skin));
+    if (!h.hit) return;
+    const bool walkable = h.normal.y() >= cosLimit || (h.normal.y() > 0.05f && surfaceBelowWalkable(h.point, pos));
+    if (!walkable) return;
+    const float t = h.fraction * (distance + skin);
+    pos.setY(pos.y() - std::clamp(t - skin / std::max(h.normal.y(), 0.2f), 0.0f, distance));
+    record(h, down, distance);
+  }
 };
+
+// One stretch of a move, from `pos`: stepped when it starts on the ground,
+// then snapped down to the ground again. Adds its hits and flags to `m`;
+// returns the end and whether the stretch ended on the ground.
+btVector3 stretch(Mover& m, const btVector3& pos, const Vec3& motion, bool grounded, bool& groundedAfter) {
+  CharacterController& cc = m.cc;
+  const bool stepUp = cc.stepOffset > 0 && grounded && (motion.x != 0 || motion.z != 0);
+  Mover part{m.impl, cc, m.shape, m.skin, m.cosLimit, {}, CollisionNone};
+  btVector3 end = part.run(pos, motion, stepUp);
+  if (stepUp && part.landedSteep) {
+    // The step put us on a slope too steep or a ledge too high: walk without stepping.
+    part.hits.clear();
+    part.flags = CollisionNone;
+    part.landedSteep = false;
+    end = part.run(pos, motion, false);
+  } else if (stepUp) {
+    // Raised by the step offset, the capsule can catch a lintel or a low
+    // beam that it passes under when it walks flat: when the stepped walk
+    // fell short, keep whichever got farther.
+    const btVector3 wanted(motion.x, 0, motion.z);
+    auto progress = [&](const btVector3& p) {
+      btVector3 d = p - pos;
+      d.setY(0);
+      return d.dot(wanted);
+    };
+    if (progress(end) < 0.999f * wanted.length2()) {
+      Mover flat{m.impl, cc, m.shape, m.skin, m.cosLimit, {}, CollisionNone};
+      const btVector3 flatEnd = flat.run(pos, motion, false);
+      if (!flat.landedSteep && progress(flatEnd) > progress(end) + 1e-6f) {
+        end = flatEnd;
+        part.hits = std::move(flat.hits);
+        part.flags = flat.flags;
+      }
+    }
+  }
+  if (grounded && motion.y <= 0 && cc.stepOffset > 0 && !(part.flags & CollisionBelow))
+    part.snapDown(end, cc.stepOffset);
+  groundedAfter = (part.flags & CollisionBelow) != 0;
+  m.flags = (m.flags & ~CollisionBelow) | part.flags;
+  for (ControllerHit& h : part.hits) m.hits.push_back(std::move(h));
+  return end;
+}
 
 }  // namespace
 
@@ -317,35 +381,14 @@ unsigned PhysicsSystem::moveController(CharacterController& cc, const Vec3& disp
           {},
           CollisionNone};
   m.recover(pos);
-  const bool wasGrounded = (cc.flags_ & CollisionBelow) != 0;
-  const bool stepUp = cc.stepOffset > 0 && wasGrounded && (displacement.x != 0 || displacement.z != 0);
-  btVector3 end = m.run(pos, displacement, stepUp);
-  if (stepUp && m.landedSteep) {
-    // The step put us on a slope too steep to stand on: walk without stepping.
-    m.hits.clear();
-    m.flags = CollisionNone;
-    m.landedSteep = false;
-    end = m.run(pos, displacement, false);
-  } else if (stepUp) {
-    // Raised by the step offset, the capsule can catch a lintel or a low
-    // beam that it passes under when it walks flat: when the stepped walk
-    // fell short, keep whichever got farther.
-    const btVector3 wanted(displacement.x, 0, displacement.z);
-    auto progress = [&](const btVector3& p) {
-      btVector3 d = p - pos;
-      d.setY(0);
-      return d.dot(wanted);
-    };
-    if (progress(end) < 0.999f * wanted.length2()) {
-      Mover flat{m.impl, m.cc, m.shape, m.skin, m.cosLimit, {}, CollisionNone};
-      const btVector3 flatEnd = flat.run(pos, displacement, false);
-      if (!flat.landedSteep && progress(flatEnd) > progress(end) + 1e-6f) {
-        end = flatEnd;
-        m.hits = std::move(flat.hits);
-        m.flags = flat.flags;
-      }
-    }
-  }
+  bool grounded = (cc.flags_ & CollisionBelow) != 0;
+  // On the ground, stretches shorter than half the radius: each climbs at
+  // most one tread, however long the frame.
+  const float horizontal = glm::length(Vec3(displacement.x, 0, displacement.z));
+  const float longest = std::max(0.5f * cc.worldRadius(), 0.02f);
+  const int stretches = grounded ? std::clamp(static_cast<int>(std::ceil(horizontal / longest)), 1, 64) : 1;
+  btVector3 end = pos;
+  for (int i = 0; i < stretches; ++i) end = stretch(m, end, displacement / float(stretches), grounded, grounded);
 
   const Vec3 endCentre = toVec(end);
   cc.transform().setPosition(endCentre - offset);

@@ -1,8 +1,11 @@
 #include "engine/reflect/Codec.h"
 
 #include <cctype>
+#include <cmath>
+#include <sstream>
 #include <unordered_set>
 
+#include "engine/core/Printable.h"
 #include "engine/reflect/Value.h"
 
 namespace hush::reflect {
@@ -36,7 +39,7 @@ std::string describeJson(const Json& j) {
     case Json::value_t::string: {
       std::string s = j.get<std::string>();
       if (s.size() > 40) s = s.substr(0, 40) + "...";
-      return "the text \"" + s + "\"";
+      return "the text \"" + printable(s) + "\"";
     }
     case Json::value_t::number_integer:
     case Json::value_t::number_unsigned:
@@ -53,8 +56,35 @@ void readFloats(const Json& j, float* out, int minCount, int maxCount, const cha
   for (std::size_t i = 0; i < j.size(); ++i) {
     if (!j[i].is_number())
       throw LoadError(std::string("expected ") + what + ", got " + describeJson(j[i]) + " at [" + std::to_string(i) + "]");
-    out[i] = j[i].get<float>();
+    try {
+      out[i] = static_cast<float>(readNumber(j[i], std::numeric_limits<float>::max()));
+    } catch (const LoadError& e) {
+      throw LoadError(std::string(e.what()) + " at [" + std::to_string(i) + "]");
+    }
   }
+}
+
+double readNumber(const Json& j, double limit) {
+  if (!j.is_number()) throw LoadError("expected a number, got " + describeJson(j));
+  const double v = j.get<double>();
+  if (!(std::abs(v) <= limit)) throw LoadError("expected a number within a float's range, got " + describeJson(j));
+  return v;
+}
+
+namespace {
+std::string shortNumber(float v) {
+  std::ostringstream s;
+  s << v;
+  return s.str();
+}
+}  // namespace
+
+void checkRange(const Json& j, float min, float max) {
+  if (!j.is_number()) return;  // the field's own codec says what it expects
+  const double v = j.get<double>();
+  if (!(v >= min && v <= max))
+    throw LoadError("expected a number from " + shortNumber(min) + " to " + shortNumber(max) + ", got " +
+                    describeJson(j));
 }
 
 void Codec<Color>::read(Color& v, const Json& j, ReadContext&) {

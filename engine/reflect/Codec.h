@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -83,6 +84,11 @@ template <class T>
 inline constexpr bool kHasCodec = Codec<T>::supported;
 
 // --- scalars -----------------------------------------------------------------
+// A JSON number whose size is at most limit (a float field refuses 1e39
+// rather than reading infinity).
+double readNumber(const Json& j, double limit);
+// Throws unless a number lies within [min, max]; for fields that declare a range.
+void checkRange(const Json& j, float min, float max);
 
 template <>
 struct Codec<bool> {
@@ -101,6 +107,12 @@ struct Codec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, boo
   static std::string kind() { return "int"; }
   static void read(T& v, const Json& j, ReadContext&) {
     if (!j.is_number_integer()) throw LoadError("expected a whole number, got " + describeJson(j));
+    // Compare in the JSON's own type: a value the field cannot hold would wrap.
+    const bool fits = j.is_number_unsigned()
+                          ? j.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<T>::max())
+                          : std::cmp_greater_equal(j.get<std::int64_t>(), std::numeric_limits<T>::min()) &&
+                                std::cmp_less_equal(j.get<std::int64_t>(), std::numeric_limits<T>::max());
+    if (!fits) throw LoadError("expected a whole number that fits the field, got " + describeJson(j));
     v = j.get<T>();
   }
   static void remap(T&, const RemapMap&) {}
@@ -111,8 +123,7 @@ struct Codec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
   static constexpr bool supported = true;
   static std::string kind() { return "float"; }
   static void read(T& v, const Json& j, ReadContext&) {
-    if (!j.is_number()) throw LoadError("expected a number, got " + describeJson(j));
-    v = j.get<T>();
+    v = static_cast<T>(readNumber(j, std::numeric_limits<T>::max()));
   }
   static void remap(T&, const RemapMap&) {}
 };

@@ -86,12 +86,18 @@ Value readArgument(ArgKind kind, const Json& j, ReadContext& ctx, std::type_inde
     case ArgKind::Bool:
       if (!j.is_boolean()) break;
       return j.get<bool>();
-    case ArgKind::Int:
+    case ArgKind::Int: {
       if (!j.is_number_integer()) break;
-      return j.get<int>();
-    case ArgKind::Float:
+      int v = 0;
+      Codec<int>::read(v, j, ctx);  // refuses what an int cannot hold
+      return v;
+    }
+    case ArgKind::Float: {
       if (!j.is_number()) break;
-      return j.get<float>();
+      float v = 0;
+      Codec<float>::read(v, j, ctx);
+      return v;
+    }
     case ArgKind::String:
       if (!j.is_string()) break;
       return j.get<std::string>();

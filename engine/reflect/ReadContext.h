@@ -4,6 +4,7 @@
 // throwing LoadError with a short text of what is wrong; the loader adds the
 // file, the object path and the field.
 
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -34,6 +35,8 @@ class ReadContext {
   // path is missing, leads outside the folder, or cannot be loaded.
   virtual std::shared_ptr<void> loadAsset(std::type_index type, const std::string& path) = 0;
   virtual World& world() = 0;
+  // The folder that asset paths are relative to; empty outside a level.
+  virtual std::filesystem::path levelFolder() const { return {}; }
 
   template <class T>
   std::shared_ptr<T> load(const std::string& path) {

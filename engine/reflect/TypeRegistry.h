@@ -172,9 +172,14 @@ class TypeBuilder {
   template <class M, class Owner>
   TypeBuilder& field(std::string name, M Owner::*member, float min, float max) {
     field(std::move(name), member);
-    info_.fields.back().hasRange = true;
-    info_.fields.back().min = min;
-    info_.fields.back().max = max;
+    FieldInfo& f = info_.fields.back();
+    f.hasRange = true;
+    f.min = min;
+    f.max = max;
+    f.read = [read = std::move(f.read), min, max](void* self, const Json& j, ReadContext& ctx) {
+      checkRange(j, min, max);
+      read(self, j, ctx);
+    };
     return *this;
   }
 

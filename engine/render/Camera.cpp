@@ -10,13 +10,12 @@
 namespace hush {
 
 Camera* Camera::mainCamera(const World& world) {
-  Camera* first = nullptr;
+  Camera* best = nullptr;
   for (Camera* c : world.findComponents<Camera>()) {
     if (!c->enabled()) continue;
-    if (c->main) return c;
-    if (!first) first = c;
+    if (!best || c->depth > best->depth || (c->depth == best->depth && c->main && !best->main)) best = c;
   }
-  return first;
+  return best;
 }
 
 float Camera::aspect() const {
@@ -70,6 +69,7 @@ HUSH_REGISTER_TYPES(registerCameraTypes) {
       .field("nearClip", &Camera::nearClip)
       .field("farClip", &Camera::farClip)
       .field("main", &Camera::main)
+      .field("depth", &Camera::depth)
       .field("backgroundColor", &Camera::backgroundColor);
 }
 

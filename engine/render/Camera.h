@@ -1,8 +1,10 @@
 #pragma once
 // A view into the scene. Its object's transform places it: it looks along
 // its forward (+Z) axis with its up (+Y) axis up. The renderer draws from the
-// main camera: the first active, enabled camera in scene order whose `main`
-// flag is set, or, when no camera sets it, the first active, enabled camera.
+// main camera: of the active, enabled cameras, the one of highest `depth`;
+// among equals the first in scene order whose `main` flag is set, else the
+// first. So a menu camera of depth 1 takes over the view while it is on, and
+// the player's camera has it again once the menu camera is switched off.
 
 #include "engine/core/Component.h"
 #include "engine/math/Math.h"
@@ -16,6 +18,7 @@ class Camera : public Component {
   float nearClip = 0.05f;
   float farClip = 100.0f;
   bool main = false;
+  int depth = 0;                                  // the highest active one is the main camera
   Color backgroundColor{0.0f, 0.0f, 0.0f, 1.0f};  // sRGB
 
   static Camera* mainCamera(const World& world);

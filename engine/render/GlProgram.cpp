@@ -69,6 +69,13 @@ GlProgram::GlProgram(const ShaderSource& source, bool gles, const std::string& d
 
 GlProgram::~GlProgram() { destroy(id_); }
 
-int GlProgram::uniform(const char* name) const { return glGetUniformLocation(id_, name); }
+int GlProgram::uniform(const char* name) const {
+  // A handful of names per program: a short scan beats hashing.
+  for (const auto& [known, location] : locations_)
+    if (known == name) return location;
+  const int location = glGetUniformLocation(id_, name);
+  locations_.emplace_back(name, location);
+  return location;
+}
 
 }  // namespace hush::render

@@ -3,6 +3,8 @@
 // Used inside the render module only; no GL header is needed to include it.
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/render/ShaderLibrary.h"
 
@@ -18,6 +20,8 @@ class GlProgram {
   GlProgram& operator=(const GlProgram&) = delete;
 
   unsigned id() const { return id_; }
+  // The uniform's location (-1 when the program has none of that name),
+  // asked of GL once per name: the driver's lookup is a string search.
   int uniform(const char* name) const;
 
   // Returns 0 and fills log on failure.
@@ -26,6 +30,7 @@ class GlProgram {
 
  private:
   unsigned id_ = 0;
+  mutable std::vector<std::pair<std::string, int>> locations_;
 };
 
 }  // namespace hush::render

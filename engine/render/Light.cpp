@@ -1,8 +1,12 @@
 #include "engine/render/Light.h"
 
 #include "engine/reflect/TypeRegistry.h"
+#include "engine/render/RenderLists.h"
 
 namespace hush {
+
+void Light::onEnable() { render::RenderLists::enlist(*this); }
+void Light::onDisable() { render::RenderLists::delist(*this); }
 
 HUSH_REGISTER_TYPES(registerLightTypes) {
   registry.component<Light>("Light")

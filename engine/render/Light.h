@@ -25,6 +25,10 @@ class Light : public Component {
   // Fraction of the cone, from its edge inwards, over which a spot light fades in.
   float spotSoftness = 0.25f;
   bool shadows = false;
+
+ protected:
+  void onEnable() override;
+  void onDisable() override;
 };
 
 }  // namespace hush

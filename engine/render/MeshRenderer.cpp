@@ -1,8 +1,12 @@
 #include "engine/render/MeshRenderer.h"
 
 #include "engine/reflect/TypeRegistry.h"
+#include "engine/render/RenderLists.h"
 
 namespace hush {
+
+void MeshRenderer::onEnable() { render::RenderLists::enlist(*this); }
+void MeshRenderer::onDisable() { render::RenderLists::delist(*this); }
 
 std::shared_ptr<const Mesh> MeshRenderer::drawnMesh() const {
   if (mesh) return mesh;

@@ -31,11 +31,24 @@ class MeshRenderer : public Component {
 
   // The mesh drawn: the asset when set, otherwise the primitive's.
   std::shared_ptr<const Mesh> drawnMesh() const;
+
+ protected:
+  void onEnable() override;
+  void onDisable() override;
 };
 
 }  // namespace hush
 
-HUSH_REFLECT_RECORD(hush::Material)
+// Level data writes a material inline ({"baseColor": ...}), as the path of a
+// shared material file ("materials/wall.json"), or as a shared file with
+// changes ({"file": "materials/wall.json", "tiling": [4, 2]}).
+template <>
+struct hush::reflect::Codec<hush::Material> {
+  static constexpr bool supported = true;
+  static std::string kind() { return "Material"; }
+  static void read(hush::Material& v, const Json& j, ReadContext& ctx);
+  static void remap(hush::Material&, const RemapMap&) {}
+};
 HUSH_REFLECT_ENUM(hush::primitives::Shape, {"None", hush::primitives::Shape::None},
                   {"Box", hush::primitives::Shape::Box}, {"Plane", hush::primitives::Shape::Plane},
                   {"Sphere", hush::primitives::Shape::Sphere}, {"Cylinder", hush::primitives::Shape::Cylinder},

@@ -13,6 +13,10 @@ class Outline : public Component {
  public:
   float width = 4.0f;
   Color color{1.0f, 0.85f, 0.35f, 1.0f};  // sRGB
+
+ protected:
+  void onEnable() override;
+  void onDisable() override;
 };
 
 }  // namespace hush

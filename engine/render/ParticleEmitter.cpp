@@ -5,6 +5,7 @@
 
 #include "engine/core/World.h"
 #include "engine/reflect/TypeRegistry.h"
+#include "engine/render/RenderLists.h"
 
 namespace hush {
 
@@ -18,8 +19,11 @@ void ParticleEmitter::Play() {
 void ParticleEmitter::Stop() { playing_ = false; }
 
 void ParticleEmitter::onEnable() {
+  render::RenderLists::enlist(*this);
   if (playOnEnable) Play();
 }
+
+void ParticleEmitter::onDisable() { render::RenderLists::delist(*this); }
 
 void ParticleEmitter::emit(int count) {
   Random& rng = world().random();

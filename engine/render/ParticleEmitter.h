@@ -48,6 +48,7 @@ class ParticleEmitter : public Component {
 
  protected:
   void onEnable() override;
+  void onDisable() override;
   void onFrame() override { simulate(deltaTime()); }
 
  private:

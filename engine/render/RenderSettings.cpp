@@ -1,8 +1,12 @@
 #include "engine/render/RenderSettings.h"
 
 #include "engine/reflect/TypeRegistry.h"
+#include "engine/render/RenderLists.h"
 
 namespace hush {
+
+void RenderSettings::onEnable() { render::RenderLists::enlist(*this); }
+void RenderSettings::onDisable() { render::RenderLists::delist(*this); }
 
 HUSH_REGISTER_TYPES(registerRenderSettingsTypes) {
   registry.component<RenderSettings>("RenderSettings")

@@ -1,6 +1,6 @@
 #pragma once
-// Scene-wide lighting: ambient light and exponential fog. The first active,
-// enabled one in the scene counts; without one the scene gets a dim ambient
+// Scene-wide lighting: ambient light and exponential fog. The first one enabled
+// in the scene counts; without one the scene gets a dim ambient
 // and no fog.
 
 #include "engine/core/Component.h"
@@ -15,6 +15,10 @@ class RenderSettings : public Component {
   bool fog = false;
   Color fogColor{0.0f, 0.0f, 0.0f, 1.0f};  // sRGB
   float fogDensity = 0.05f;                // per metre: seen colour keeps exp(-density * distance)
+
+ protected:
+  void onEnable() override;
+  void onDisable() override;
 };
 
 }  // namespace hush

@@ -38,6 +38,11 @@ RenderSystem::Options RenderSystem::optionsFor(const EngineConfig& config) {
       o.vsync = false;
       break;
   }
+  // A scale asked for is held: no adapting.
+  if (config.renderScale > 0.0f) {
+    o.renderScale = config.renderScale;
+    o.dynamicResolution = false;
+  }
   if (config.mode == RunMode::Screenshot) {
     o.screenshotPath = config.screenshotPath.empty() ? std::string("screenshot.png") : config.screenshotPath;
     o.screenshotFrame = config.frames;
@@ -57,7 +62,8 @@ RenderSystem::RenderSystem(const Options& options) : options_(options) {
   window_ = std::make_unique<Window>(w);
   renderer_ = std::make_unique<Renderer>(window_->gles());
   overlay_ = std::make_unique<DevOverlay>();
-  renderer_->renderScale = std::clamp(options.renderScale, options.minRenderScale, 1.0f);
+  renderer_->renderScale =
+      std::clamp(options.renderScale, options.dynamicResolution ? options.minRenderScale : 0.25f, 1.0f);
   lastFrame_ = std::chrono::steady_clock::now();
 }
 
@@ -104,6 +110,11 @@ void RenderSystem::run(FrameStage stage, World& world) {
 
 void RenderSystem::draw(World& world) {
   window_->makeCurrent();
+  // Components enabled before this system was added did not enlist.
+  if (!listsCollected_) {
+    lists_.collect(world);
+    listsCollected_ = true;
+  }
   const auto now = std::chrono::steady_clock::now();
   const float seconds = std::chrono::duration<float>(now - lastFrame_).count();
   lastFrame_ = now;
@@ -114,10 +125,12 @@ void RenderSystem::draw(World& world) {
                   std::to_string(st.drawCalls) + " draws, " + std::to_string(st.triangles) + " triangles, " +
                       std::to_string(st.lights) + " lights" + (st.shadowMap ? ", shadow map" : "") + "\n3D view " +
                       std::to_string(st.sceneWidth) + "x" + std::to_string(st.sceneHeight));
-  std::vector<const ui::UiDrawList*> lists;
-  if (const auto* uiSystem = world.system<ui::UiSystem>()) lists.push_back(&uiSystem->drawList());
-  lists.push_back(&overlay_->drawList());
-  renderer_->render(world, w, h, lists);
+  std::vector<const ui::UiDrawList*> uiLists;
+  if (const auto* uiSystem = world.system<ui::UiSystem>()) uiLists.push_back(&uiSystem->drawList());
+  uiLists.push_back(&overlay_->drawList());
+  renderer_->render(world, w, h, uiLists);
+  scaleSum_ += std::min(1.0, static_cast<double>(renderer_->renderScale));
+  ++framesDrawn_;
 }
 
 // Lowers the 3D view's resolution while frames run over budget and raises it
@@ -138,6 +151,10 @@ void RenderSystem::adaptResolution(float frameSeconds) {
     scale = next;
     framesSinceChange_ = 0;
   }
+}
+
+double RenderSystem::meanRenderScale() const {
+  return framesDrawn_ ? scaleSum_ / static_cast<double>(framesDrawn_) : 1.0;
 }
 
 std::shared_ptr<Image> RenderSystem::capture() {

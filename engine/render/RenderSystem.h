@@ -11,6 +11,7 @@
 #include "engine/core/EngineConfig.h"
 #include "engine/core/WorldSystem.h"
 #include "engine/level/Image.h"
+#include "engine/render/RenderLists.h"
 
 namespace hush::render {
 
@@ -59,6 +60,10 @@ class RenderSystem : public WorldSystem {
   Window& window() { return *window_; }
   Renderer& renderer() { return *renderer_; }
   DevOverlay& overlay() { return *overlay_; }
+  // What the renderer draws; components enlist themselves while enabled.
+  RenderLists& lists() { return lists_; }
+  // Mean over the frames drawn of the 3D view's scale (1 for full size).
+  double meanRenderScale() const;
   bool overlayVisible() const;
   void setOverlayVisible(bool visible);
 
@@ -71,10 +76,14 @@ class RenderSystem : public WorldSystem {
   std::unique_ptr<Window> window_;
   std::unique_ptr<Renderer> renderer_;
   std::unique_ptr<DevOverlay> overlay_;
+  RenderLists lists_;
+  bool listsCollected_ = false;
   std::chrono::steady_clock::time_point lastFrame_;
   bool screenshotWritten_ = false;
   float averageFrame_ = 0.0f;
   int framesSinceChange_ = 0;
+  double scaleSum_ = 0.0;
+  long long framesDrawn_ = 0;
 };
 
 }  // namespace hush::render

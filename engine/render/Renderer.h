@@ -4,11 +4,14 @@
 // ambient light and fog from the render settings, then outlines, particles
 // and finally user-interface draw lists on top. Needs a current GL context
 // (see Window); holds the GPU copies of meshes and images it has drawn.
+// Each pass lives in its own file; this one orders them and owns the
+// target a reduced-size 3D view is drawn into.
 
 #include <memory>
 #include <vector>
 
 #include "engine/level/Image.h"
+#include "engine/render/RenderStats.h"
 #include "engine/ui/UiDrawList.h"
 
 namespace hush {
@@ -24,16 +27,11 @@ class Renderer {
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
 
-  struct Stats {
-    int drawCalls = 0;
-    int triangles = 0;
-    int lights = 0;
-    bool shadowMap = false;
-    int sceneWidth = 0, sceneHeight = 0;  // pixels the 3D view was drawn at
-  };
+  using Stats = RenderStats;
 
   // Draws into the current framebuffer of the given size in pixels; UI
-  // lists are drawn in order on top of the 3D view.
+  // lists are drawn in order on top of the 3D view. The scene is what the
+  // world's render system lists (nothing without one).
   void render(const World& world, int width, int height, const std::vector<const ui::UiDrawList*>& uiLists);
   // The current framebuffer's pixels, row 0 at the top.
   std::shared_ptr<Image> readPixels(int width, int height) const;

@@ -1,9 +1,16 @@
 #include "engine/ui/FloatingJoystick.h"
 
 #include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
+#include "engine/input/InputSystem.h"
 #include "engine/ui/RectTransform.h"
 
 namespace hush::ui {
+
+void FloatingJoystick::onFirstFrame() {
+  const InputSystem* input = world().system<InputSystem>();
+  if (touchOnly && input && !input->isMobile()) object().setActive(false);
+}
 
 void FloatingJoystick::onFrame() {
   if (hideWhenReleased && pointer_ == kNone && background && background->object().activeSelf())

@@ -4,7 +4,9 @@
 // finger lands inside it, the background appears centred under the finger
 // (floating origin) and the handle follows the finger, clamped to the
 // background's radius. The two axes are -1..1, zero inside the dead zone and
-// while no finger holds the stick.
+// while no finger holds the stick. A touch-only stick (the default) puts its
+// whole object away where the game is not played by touch (the desktop
+// without --touch), where nothing would read it.
 
 #include "engine/core/Component.h"
 #include "engine/math/Math.h"
@@ -24,6 +26,8 @@ class FloatingJoystick : public Component, public PointerDownHandler, public Poi
   float handleRange = 1.0f;
   // Hide the background while no finger holds the stick.
   bool hideWhenReleased = true;
+  // Shown only where the game is played by touch.
+  bool touchOnly = true;
 
   float horizontal() const { return input_.x; }
   float vertical() const { return input_.y; }
@@ -35,6 +39,7 @@ class FloatingJoystick : public Component, public PointerDownHandler, public Poi
   void onDrag(const PointerEvent& e) override;
 
  protected:
+  void onFirstFrame() override;
   void onFrame() override;
   void onDisable() override;
 

@@ -50,7 +50,8 @@ HUSH_REGISTER_TYPES(registerUiTypes) {
       .field("handle", &FloatingJoystick::handle)
       .field("deadZone", &FloatingJoystick::deadZone, 0.0f, 1.0f)
       .field("handleRange", &FloatingJoystick::handleRange)
-      .field("hideWhenReleased", &FloatingJoystick::hideWhenReleased);
+      .field("hideWhenReleased", &FloatingJoystick::hideWhenReleased)
+      .field("touchOnly", &FloatingJoystick::touchOnly);
 }
 
 HUSH_INSTALL_SYSTEMS(installUiSystems, 500) { UiSystem::of(world); }

@@ -3,6 +3,7 @@
 // in the level, everything else reaches it through the class, and it
 // survives the loading of another scene.
 
+#include <stdexcept>
 #include <string>
 #include <typeinfo>
 
@@ -20,16 +21,17 @@ class PersistentSingleton : public hush::Component {
   static inline hush::Ref<T> instance;
 
   // The registered service; finds an active one in the scene or creates one.
+  // Throws std::logic_error when no world is current to hold it.
   static T& Instance() {
     if (HasInstance()) return *instance.get();
-    if (hush::World* world = hush::World::current()) {
-      instance = world->findComponent<T>();
-      if (!HasInstance()) {
-        hush::SceneObject& o = world->createObject(shortName() + " Auto-Generated");
-        // Adding the component runs its creation step, which registers it.
-        T& added = o.addComponent<T>();
-        instance = &added;
-      }
+    hush::World* world = hush::World::current();
+    if (!world) throw std::logic_error(shortName() + ": the service was asked for while no world is current");
+    instance = world->findComponent<T>();
+    if (!HasInstance()) {
+      hush::SceneObject& o = world->createObject(shortName() + " Auto-Generated");
+      // Adding the component runs its creation step, which registers it.
+      T& added = o.addComponent<T>();
+      instance = &added;
     }
     return *instance.get();
   }

@@ -1,10 +1,9 @@
 #include "game/text/RtlTextShaper.h"
 
-#include <bit>
+#include "game/text/Utf8ShapingLoop.h"
+
 #include <cstdint>
 #include <cstring>
-#include <memory>
-#include <vector>
 
 namespace {
 
@@ -60,6 +59,9 @@ constexpr std::array<Row, RtlTextShaper::LetterCount> kRows{{
 }};
 
 constexpr char16_t kLam = 0x0644;
+// The UTF-8 loop knows lam and the three alefs of the ligatures by row.
+static_assert(kRows[30].letter == kLam && kRows[1].letter == 0x0622 && kRows[2].letter == 0x0623 &&
+              kRows[3].letter == 0x0625 && !kRows[1].joinsNext && !kRows[2].joinsNext && !kRows[3].joinsNext);
 constexpr char16_t kArabicIndicZero = 0x0660;
 
 // Lam followed by one of these alefs becomes one ligature.
@@ -76,46 +78,10 @@ constexpr char16_t ligatureFor(char16_t alef) {
   }
 }
 
-struct Utf8Form {
-  char bytes[3];
-  std::uint8_t length;
-};
-
-Utf8Form encode(char16_t c) {
-  Utf8Form f{};
-  if (c < 0x800) {
-    f.bytes[0] = static_cast<char>(0xC0 | (c >> 6));
-    f.bytes[1] = static_cast<char>(0x80 | (c & 0x3F));
-    f.length = 2;
-  } else {
-    f.bytes[0] = static_cast<char>(0xE0 | (c >> 12));
-    f.bytes[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    f.bytes[2] = static_cast<char>(0x80 | (c & 0x3F));
-    f.length = 3;
-  }
-  return f;
-}
-
-// Bytes 0-2: the character in UTF-8 (little-endian); top byte: its length.
-std::uint32_t packed(char16_t c) {
-  const Utf8Form f = encode(c);
-  std::uint32_t v = 0;
-  std::memcpy(&v, f.bytes, f.length);
-  return v | static_cast<std::uint32_t>(f.length) << 24;
-}
-
 constexpr int slotFor(bool joinedBefore, bool joinsNext) {
   if (joinedBefore) return joinsNext ? RtlTextShaper::Medial : RtlTextShaper::Final;
   return joinsNext ? RtlTextShaper::Initial : RtlTextShaper::Isolated;
 }
-
-// Ids the UTF-8 loop gives letters: bit 0 marks a letter (0 is "not one"),
-// bit 1 a letter that joins forward, the rest is the row. Both flags are
-// then a mask away, and id * 4 + (previous id & 2) + (next id & 1) indexes
-// the letter's output directly.
-constexpr unsigned letterId(int row, bool joinsNext) { return 4u * row + 1u + (joinsNext ? 2u : 0u); }
-constexpr bool isLetterId(unsigned id) { return id & 1u; }
-constexpr unsigned kIdCount = 4 * RtlTextShaper::LetterCount;
 
 // The named tables plus flat lookups derived from them for the hot loops.
 struct Tables {
@@ -128,14 +94,6 @@ struct Tables {
   // Row of each character U+0600..U+06FF, -1 outside the table.
   std::array<std::int8_t, 256> rowOf{};
   std::array<bool, RtlTextShaper::LetterCount> joins{};
-
-  // For the UTF-8 loop, see letterId(): the id of the letter whose two
-  // bytes, read as a little-endian 16-bit value, index the table (0 for
-  // anything else), and every output as one 32-bit store whose top byte is
-  // its length (the store may spill into bytes that later stores overwrite).
-  std::vector<std::uint8_t> idOfPair = std::vector<std::uint8_t>(65536, 0);
-  std::array<std::uint32_t, kIdCount * 4> formsById{};       // [id][prev joins][next is a letter]
-  std::array<std::array<std::uint32_t, 256>, 2> bytesOut{};  // [convert digits][byte]
 
   Tables() {
     rowOf.fill(-1);
@@ -151,30 +109,10 @@ struct Tables {
       latinToArabicIndic.emplace(digit, static_cast<char16_t>(kArabicIndicZero + d));
       regularAlphabetIndex.emplace(digit, d == 0 ? 109 : 99 + d);
     }
-    // The fast paths read only what the named tables say.
     for (const auto& [c, index] : regularAlphabetIndex) {
       if (index >= RtlTextShaper::FirstNonLetterIndex) continue;
       rowOf[c - 0x0600] = static_cast<std::int8_t>(index);
       joins[index] = joinsForward.count(c) != 0;
-      const unsigned id = letterId(index, joins[index]);
-      for (int prev = 0; prev < 2; ++prev) {
-        for (int next = 0; next < 2; ++next) {
-          // Only a letter that joins forward cares whether a letter follows.
-          const int slot = slotFor(prev, next && joins[index]);
-          formsById[id * 4 + prev * 2 + next] = packed(presentationForms[index][slot]);
-        }
-      }
-      const Utf8Form lead = encode(c);
-      const unsigned char pair[2] = {static_cast<unsigned char>(lead.bytes[0]),
-                                     static_cast<unsigned char>(lead.bytes[1])};
-      idOfPair[pair[0] | (pair[1] << 8)] = static_cast<std::uint8_t>(id);
-    }
-    for (int convert = 0; convert < 2; ++convert) {
-      for (int b = 0; b < 256; ++b) {
-        const auto it = latinToArabicIndic.find(static_cast<char16_t>(b));
-        const bool digit = convert && b < 0x80 && it != latinToArabicIndic.end();
-        bytesOut[convert][b] = digit ? packed(it->second) : (static_cast<std::uint32_t>(b) | 1u << 24);
-      }
     }
   }
 
@@ -186,102 +124,24 @@ const Tables& tables() {
   return t;
 }
 
-// The UTF-8 loop reads Arabic letters as two-byte sequences with a lead byte
-// D8..DB. A lead byte never occurs inside another sequence, so it stays in
-// step with well-formed text and passes broken bytes through one by one. Its
-// pair lookups and packed stores assume a little-endian machine.
-static_assert(std::endian::native == std::endian::little);
-
-constexpr unsigned kLamRow = 30;
-static_assert(kRows[kLamRow].letter == kLam && kRows[kLamRow].joinsNext);
-constexpr unsigned kLamId = letterId(kLamRow, true);
-// Rows 1-3 are the alefs that form a ligature after lam; none joins forward.
-static_assert(ligatureFor(kRows[1].letter) && ligatureFor(kRows[2].letter) && ligatureFor(kRows[3].letter) &&
-              !ligatureFor(kRows[0].letter) && !ligatureFor(kRows[4].letter));
-static_assert(!kRows[1].joinsNext && !kRows[2].joinsNext && !kRows[3].joinsNext);
-constexpr bool isLigatureAlefId(unsigned id) {
-  return id == letterId(1, false) || id == letterId(2, false) || id == letterId(3, false);
-}
-// U+FEF5, U+FEF7, U+FEF9 (EF BB B5/B7/B9), packed like the forms.
-constexpr std::uint32_t ligatureById(unsigned alefId) { return 0x03B5BBEFu + (((alefId >> 2) - 1u) * 2u << 16); }
-static_assert(ligatureById(letterId(3, false)) == 0x03B9BBEFu);
-
-inline std::uint16_t load16(const unsigned char* p) {
-  std::uint16_t v;
-  std::memcpy(&v, p, 2);
-  return v;
-}
-
 }  // namespace
 
 std::string RtlTextShaper::FixTextForDisplay(const std::string& logicalInput, bool convertNumbersToArabicIndic) {
   if (logicalInput.empty()) return logicalInput;
-  const Tables& t = tables();
+  constexpr std::size_t kLookahead = Utf8ShapingLoop::kLookahead;
+  const auto* s = reinterpret_cast<const unsigned char*>(logicalInput.data());
   const std::size_t n = logicalInput.size();
-
-  // A zero-padded copy lets the loop read a few bytes ahead without bounds
-  // checks; zero bytes are never letters.
-  constexpr std::size_t kPad = 8;
-  unsigned char local[1024];
-  std::unique_ptr<unsigned char[]> heap;
-  unsigned char* s = local;
-  if (n + kPad > sizeof local) {
-    heap.reset(new unsigned char[n + kPad]);
-    s = heap.get();
-  }
-  std::memcpy(s, logicalInput.data(), n);
-  std::memset(s + n, 0, kPad);
-
-  // Worst case: every byte a digit that becomes two bytes; plus room for the
-  // last 32-bit store.
-  std::string result(2 * n + 4, '\0');
-  char* o = result.data();
-  const std::uint32_t* const bytesOut = t.bytesOut[convertNumbersToArabicIndic ? 1 : 0].data();
-  const std::uint8_t* const idOfPair = t.idOfPair.data();
-  const std::uint32_t* const forms = t.formsById.data();
-  const auto idAt = [idOfPair](const unsigned char* q) -> unsigned { return idOfPair[load16(q)]; };
-  const auto put = [&o](std::uint32_t packed) {
-    std::memcpy(o, &packed, 4);
-    o += packed >> 24;
-  };
-
-  const unsigned char* p = s;
-  const unsigned char* const end = s + n;
-  unsigned id0 = idAt(p);
-  while (p < end) {
-    if (!isLetterId(id0)) {
-      put(bytesOut[*p]);
-      ++p;
-      id0 = idAt(p);
-      continue;
-    }
-    if (id0 == kLamId && isLigatureAlefId(idAt(p + 2))) {
-      put(ligatureById(idAt(p + 2)));
-      p += 4;
-      id0 = idAt(p);
-      continue;
-    }
-    // A run of letters, none of them the lam of a ligature at its start.
-    unsigned prevJoins = 0;  // 2 when the letter before joins forward
-    for (;;) {
-      const unsigned id1 = idAt(p + 2);
-      unsigned nextIsLetter = id1 & 1;
-      if (id1 == kLamId) [[unlikely]] {
-        if (isLigatureAlefId(idAt(p + 4))) {
-          put(forms[id0 * 4 + prevJoins]);
-          p += 2;
-          id0 = id1;
-          break;  // the outer loop writes the ligature
-        }
-      }
-      put(forms[id0 * 4 + prevJoins + nextIsLetter]);
-      prevJoins = id0 & 2;
-      p += 2;
-      id0 = id1;
-      if (!isLetterId(id0)) break;
-    }
-  }
-  result.resize(static_cast<std::size_t>(o - result.data()));
+  std::string result(Utf8ShapingLoop::outputBound(n), '\0');
+  Utf8ShapingLoop loop(convertNumbersToArabicIndic, false);
+  Utf8ShapingLoop::Step step{s, nullptr, result.data()};
+  // The text itself up to where the loop would read past its end, then the
+  // rest from a copy with zero bytes after it.
+  if (n > kLookahead) step = loop.run(s, s + n - kLookahead, step.out);
+  const std::size_t rest = static_cast<std::size_t>(s + n - step.stop);
+  unsigned char tail[4 * kLookahead] = {};
+  std::memcpy(tail, step.stop, rest);
+  step = loop.run(tail, tail + rest, step.out);
+  result.resize(static_cast<std::size_t>(step.out - result.data()));
   return result;
 }
 

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "engine/app/CommandLine.h"
+#include "engine/level/Image.h"
 
 namespace fs = std::filesystem;
 using hush::RunMode;
@@ -145,7 +146,18 @@ TEST(Program, BenchmarkRunReportsFramesPerSecond) {
   ProcessResult r = runHush({"--level", kTiny, "--benchmark-frames", "20", "--width", "320", "--height", "240"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out.rfind("benchmark: 20 frames in ", 0), 0u) << r.out;
-  EXPECT_NE(r.out.find(" frames per second\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(" frames per second, mean render scale "), std::string::npos) << r.out;
+}
+
+// A scale given is held all run long, below the adaptive scale's floor too.
+TEST(Program, BenchmarkRunHoldsTheRenderScaleGivenAndReportsItsMean) {
+  for (const char* scale : {"1", "0.25"}) {
+    ProcessResult r = runHush(
+        {"--level", kTiny, "--benchmark-frames", "20", "--width", "320", "--height", "240", "--render-scale", scale});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string shown = std::string(scale) == "1" ? "1.00" : "0.25";
+    EXPECT_NE(r.out.find(" frames per second, mean render scale " + shown + "\n"), std::string::npos) << r.out;
+  }
 }
 
 TEST(Program, HeadlessBenchmarkReportsFramesPerSecondInsteadOfTheReport) {
@@ -215,6 +227,21 @@ TEST(Program, OutputsThatCannotBeWrittenFailBeforeTheRunStarts) {
   fs::remove_all(dir);
 }
 
+// A window on the tiny level shows its floor and pillars, not a black screen.
+TEST(Program, TinyLevelShowsItsSceneThroughItsCamera) {
+  const fs::path shot = fs::temp_directory_path() / ("hush_tiny_" + std::to_string(::getpid()) + ".png");
+  ProcessResult r = runHush({"--level", "tiny", "--screenshot", shot.string(), "--width", "160", "--height", "90"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  auto image = hush::Image::loadFile(shot);
+  fs::remove(shot);
+  ASSERT_TRUE(image);
+  int lit = 0;
+  for (int y = 0; y < image->height(); ++y)
+    for (int x = 0; x < image->width(); ++x)
+      if (image->at(x, y)[0] + image->at(x, y)[1] + image->at(x, y)[2] > 150) ++lit;
+  EXPECT_GT(lit, image->width() * image->height() / 20);
+}
+
 TEST(Program, WindowRunWithoutADisplaySaysSoInOneLineAndFails) {
   ProcessResult r = runHush({"--level", kTiny, "--frames", "3"}, "", {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
   EXPECT_EQ(r.exitCode, 1);
@@ -270,7 +297,9 @@ TEST(CommandLine, ModesAndOptionsFillTheEngineConfig) {
                                       "640",
                                       "--height",
                                       "480",
-                                      "--fullscreen"});
+                                      "--fullscreen",
+                                      "--render-scale",
+                                      "0.5"});
   ASSERT_EQ(c.error, "");
   EXPECT_EQ(c.config.mode, RunMode::Headless);
   EXPECT_EQ(c.config.levelPath, "x");
@@ -283,6 +312,7 @@ TEST(CommandLine, ModesAndOptionsFillTheEngineConfig) {
   EXPECT_EQ(c.config.width, 640);
   EXPECT_EQ(c.config.height, 480);
   EXPECT_TRUE(c.config.fullscreen);
+  EXPECT_FLOAT_EQ(c.config.renderScale, 0.5f);
 
   EXPECT_EQ(CommandLine::parse({}).config.mode, RunMode::Windowed);
   EXPECT_EQ(CommandLine::parse({}).config.frames, -1);
@@ -324,10 +354,14 @@ TEST(CommandLine, BadValuesAreRefusedWithOneMessage) {
        "--fixed-dt needs --headless, --screenshot or --benchmark-frames (a window runs in real time)"},
       {{"--width", "wide"}, "--width expects a width in pixels from 16 to 16384, got 'wide'"},
       {{"--input", "/no/such/script"}, "--input: no such input script '/no/such/script'"},
+      {{"--input", "levels"}, "--input: 'levels' is a folder, not an input script"},
       {{"--headless", "--screenshot", "a.png"},
        "--screenshot cannot be combined with --headless or --benchmark-frames"},
       {{"--screenshot", "a.png", "--benchmark-frames", "9"},
        "--screenshot cannot be combined with --headless or --benchmark-frames"},
+      {{"--render-scale", "0.2"}, "--render-scale expects a fraction from 0.25 to 1, got '0.2'"},
+      {{"--render-scale", "1.5"}, "--render-scale expects a fraction from 0.25 to 1, got '1.5'"},
+      {{"--render-scale", "nan"}, "--render-scale expects a fraction from 0.25 to 1, got 'nan'"},
       {{"--benchmark-frames", "10", "--frames", "5"},
        "--benchmark-frames already gives the number of frames; drop --frames"},
   };

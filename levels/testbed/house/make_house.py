@@ -12,6 +12,60 @@ MAT = {
   'wood': {"baseColor": [0.42, 0.3, 0.22], "texture": "textures/wood_floor.png", "specular": 0.3},
 }
 # Physics layer names, defined in the level's physics settings.
+# Shared material files (materials/*.json); a renderer names one and changes
+# only what differs (tiling, mostly). level.json uses them as well.
+MATS = {
+ 'wallpaper': {"baseColor": [0.62, 0.58, 0.5], "texture": "textures/wallpaper.png", "specular": 0.1},
+ 'ceiling': {"baseColor": [0.6, 0.6, 0.58], "texture": "textures/plaster.png", "specular": 0.05},
+ 'tile': {"baseColor": [0.52, 0.56, 0.6], "texture": "textures/plaster.png", "specular": 0.6},
+ 'carpet': {"baseColor": [0.42, 0.1, 0.1], "texture": "textures/plaster.png", "specular": 0.02},
+ 'concrete': {"baseColor": [0.42, 0.42, 0.4], "texture": "textures/plaster.png", "specular": 0.08},
+ 'floorboards': {"baseColor": [0.42, 0.3, 0.22], "texture": "textures/wood_floor.png", "specular": 0.3},
+ 'dark_wood': {"baseColor": [0.42, 0.3, 0.22]},
+ 'crate': {"baseColor": [0.85, 0.8, 0.75], "texture": "textures/crate.png"},
+ 'painted': {"baseColor": [0.7, 0.68, 0.62], "specular": 0.05},
+}
+DEFAULT_SPEC = 0.2
+def shared(m):
+    """A material written as a shared file with the fewest changes, or None."""
+    m = dict(m); tiling = m.pop('tiling', None)
+    best = None
+    for name, base in MATS.items():
+        changes = {}
+        keys = set(base) | set(m)
+        ok = True
+        for k in keys:
+            if k in base and k not in m:
+                if k == 'specular': changes[k] = DEFAULT_SPEC
+                else: ok = False
+            elif k in m and m[k] != base.get(k):
+                if k == 'texture': ok = False
+                changes[k] = m[k]
+        if not ok: continue
+        if 'baseColor' in changes: continue
+        if best is None or len(changes) < len(best[1]): best = (name, changes)
+    if best is None: return None
+    out = {"file": "materials/%s.json" % best[0]}
+    out.update(best[1])
+    if tiling is not None: out['tiling'] = tiling
+    return out if len(out) > 1 else out["file"]
+
+def write_materials():
+    folder = os.path.join(OUT, '..', 'materials')
+    os.makedirs(folder, exist_ok=True)
+    for name, m in MATS.items():
+        with open(os.path.join(folder, name + '.json'), 'w') as f:
+            f.write(json.dumps(m) + '\n')
+write_materials()
+
+def share_materials(o):
+    if isinstance(o, dict):
+        if o.get('type') == 'MeshRenderer' and isinstance(o.get('material'), dict):
+            o['material'] = shared(o['material']) or o['material']
+        for v in o.values(): share_materials(v)
+    elif isinstance(o, list):
+        for v in o: share_materials(v)
+
 LAYER = {'wood': 'Wood', 'tile': 'Tile', 'carpet': 'Carpet', 'concrete': 'Concrete'}
 
 def r(v): return [round(x, 4) for x in v]
@@ -38,6 +92,7 @@ def boxc(name, c, s, mat, layer=None, tiling=None, shadows=False, rot=None):
     return o
 
 def dump(path, obj):
+    share_materials(obj)
     # One scene object per line keeps the greybox readable and diffable.
     def write(o, ind):
         kids = o.get('children')
@@ -150,16 +205,20 @@ dump('wing.json', {"name": "House", "children": [
 
 def steps_of(kind): return ["sounds/step_%s_%d.ogg" % (kind, i) for i in range(1, 5)]
 player = {"name": "Player", "tag": "Player", "components": [
-  {"type": "CharacterController", "height": 1.8, "radius": 0.3, "stepOffset": 0.3, "slopeLimit": 45},
+  # A thin skin keeps the capsule's bottom within the footstep ray's 0.1 m on the 20 degree ramp.
+  {"type": "CharacterController", "height": 1.8, "radius": 0.3, "stepOffset": 0.3, "slopeLimit": 45, "skinWidth": 0.04},
   {"type": "PlayerMovementController", "floatingJoystick": "/HUD/Joystick Area", "runButton": "/HUD/Run Button",
    "flashlight": "~/Head/Camera/Flashlight", "afterRunSFX": "sounds/out_of_breath.ogg"},
   {"type": "PlayerMovingSfx", "layerSoundMapping": [
     {"Layer": LAYER[k], "AudioClips": steps_of(k)} for k in ("wood", "tile", "carpet", "concrete")]},
  ], "children": [
   {"name": "Head", "position": [0, 0.65, 0], "components": [{"type": "PlayerCameraHeadBob"}], "children": [
-    {"name": "Camera", "components": [
+    # The camera's block lets the death camera land on the floor; it keeps out
+    # of the game's rays (the ignore-ray layer), which start at the camera.
+    {"name": "Camera", "layer": "IgnoreRay", "components": [
       {"type": "Camera", "main": True, "fieldOfView": 60, "nearClip": 0.05, "farClip": 60, "backgroundColor": [0, 0, 0]},
       {"type": "PlayerCameraController"},
+      {"type": "BoxCollider", "size": [0.3, 0.3, 0.3]},
       {"type": "RigidBody", "isKinematic": True},
       {"type": "AudioListener"}], "children": [
       {"name": "Flashlight", "position": [0.18, -0.14, 0.05], "rotation": [1, -2, 0], "components": [

@@ -87,6 +87,18 @@ TEST_F(AnimationTest, PlayByNameSwitchesAtOnceAndUnknownNamesWarn) {
   EXPECT_EQ(log.entries().size(), 1u);
 }
 
+// Under ASan the old raw pointer to the arm's transform was a use after free.
+TEST_F(AnimationTest, DestroyingABoundPartWhilePlayingLeavesTheRestAnimated) {
+  m.play("Walk");
+  m.setFloat("Speed", 1.0f);
+  frames(2);
+  world.destroy(*root.findChild("Arm"));
+  frames(3);  // the pose skips the part that is gone
+  EXPECT_EQ(root.findChild("Arm"), nullptr);
+  EXPECT_EQ(m.currentState().name, "Walk");
+  EXPECT_NEAR(m.currentState().normalizedTime, 0.5f, 1e-4f);
+}
+
 TEST_F(AnimationTest, DisabledMachineDoesNotAdvance) {
   m.play("Walk");
   m.setEnabled(false);

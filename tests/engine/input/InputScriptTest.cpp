@@ -188,7 +188,7 @@ TEST(InputScriptTest, TouchModeTurnsTheLeftMouseButtonIntoFingerZero) {
 }
 
 TEST(InputScriptTest, TimedEventsLandInTheFirstFrameThatReachesTheirTime) {
-  ScriptedWorld w("0.5s key down F\n0s key down G\n1s quit\n");
+  ScriptedWorld w("0s key down G\n0.5s key down F\n1s quit\n");
   int downFrame = 0;
   for (int f = 1; f <= 70 && !w.world.quitRequested(); ++f) {
     w.step();
@@ -221,11 +221,13 @@ TEST(InputScriptTest, RelativeTimesCountFromThePreviousLineOfTheirClock) {
 
 TEST(InputScriptTest, MalformedLinesAreReportedWithTheirLineNumber) {
   struct Case {
-    const char* line;
+    std::string line;
     const char* problem;
   };
+  using namespace std::string_literals;
   const Case cases[] = {
       {"f1 key down Banana", "unknown key 'Banana'"},
+      {"f1 key down E\0\x07"s, "unknown key 'E\\x00\\x07'"},  // written out: the message stays one line
       {"f1 key press E", "expected down or up after key"},
       {"key down E", "line must start with a frame"},
       {"f0 key down E", "bad frame 'f0'"},
@@ -237,10 +239,14 @@ TEST(InputScriptTest, MalformedLinesAreReportedWithTheirLineNumber) {
       {"f1 mouse move 1 nan", "not a number"},
       {"f1 axis Sideways 1", "unknown axis 'Sideways'"},
       {"f1 pad axis leftx 2", "outside -1..1"},
+      {"f1 pad axis lefttrigger -0.5", "gamepad trigger value outside 0..1"},
+      {"f1 axis Horizontal 1.5", "axis value outside -1..1: '1.5'"},
+      {"f1 axis Vertical -2", "axis value outside -1..1: '-2'"},
+      {"+18446744073709551615f key down E", "goes past the last frame number"},
       {"f1 jump", "unknown event 'jump'"},
   };
   for (const Case& c : cases) {
-    std::string text = "# header\n\nf1 key down E\n" + std::string(c.line) + "\n";
+    std::string text = "# header\n\nf1 key down E\n" + c.line + "\n";
     try {
       InputScript::parse(text, "bad.script");
       ADD_FAILURE() << "accepted: " << c.line;
@@ -250,6 +256,36 @@ TEST(InputScriptTest, MalformedLinesAreReportedWithTheirLineNumber) {
       EXPECT_EQ(what.rfind("bad.script:4: ", 0), 0u) << what;
       EXPECT_NE(what.find(c.problem), std::string::npos) << what;
     }
+  }
+}
+
+TEST(InputScriptTest, ALineEarlierThanTheLineBeforeOfItsClockIsRefused) {
+  const struct {
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {"f5 key down E\n0.5s key down F\nf3 key up E\n",
+       "s:3: out of time order: 'f3' is frame 3, before frame 5 on line 1"},
+      {"1s key down E\nf2 key down F\n0.5s key up E\n", "s:3: out of time order: '0.5s' is before 1s on line 1"},
+  };
+  for (const auto& c : cases) {
+    try {
+      InputScript::parse(c.text, "s");
+      ADD_FAILURE() << "accepted: " << c.text;
+    } catch (const InputScriptError& e) {
+      EXPECT_STREQ(e.what(), c.message);
+    }
+  }
+  // The two clocks are independent, and equal times keep file order.
+  EXPECT_EQ(InputScript::parse("f9 key down E\n0.1s key down F\nf9 key up E\n+0s key up F\n").events().size(), 4u);
+}
+
+TEST(InputScriptTest, AFolderIsNotAnInputScript) {
+  try {
+    InputScript::load(HUSH_SOURCE_DIR "/levels");
+    ADD_FAILURE() << "a folder loaded as a script";
+  } catch (const InputScriptError& e) {
+    EXPECT_STREQ(e.what(), HUSH_SOURCE_DIR "/levels:0: is a folder, not an input script");
   }
 }
 

@@ -29,6 +29,7 @@ class TestProbe : public Component {
  public:
   int count = 0;
   float speed = 1.0f;
+  float ratio = 0.5f;
   std::string label = "unset";
   bool flag = false;
   Vec3 offset{0, 0, 0};
@@ -64,6 +65,7 @@ HUSH_REGISTER_TYPES(registerLevelLoaderTestTypes) {
   registry.component<TestProbe>("TestProbe")
       .field("count", &TestProbe::count)
       .field("speed", &TestProbe::speed)
+      .field("ratio", &TestProbe::ratio, 0.0f, 1.0f)
       .field("label", &TestProbe::label)
       .field("flag", &TestProbe::flag)
       .field("offset", &TestProbe::offset)
@@ -298,8 +300,69 @@ INSTANTIATE_TEST_SUITE_P(
         BadLevel{"error_in_template_file",
                  "templates/crate.json: /Room/Crate: TestProbe.count: expected a whole number, got the number 1.5"},
         BadLevel{"tilde_outside_template",
-                 "level.json: /A: TestProbe.target: the path '~/B' starts with '~' outside a template"}),
+                 "level.json: /A: TestProbe.target: the path '~/B' starts with '~' outside a template"},
+        // Numbers a field cannot hold are refused, never rounded to infinity or wrapped.
+        BadLevel{"number_too_large_in_template", "templates/crate.json:2:50: the number 1e400 is too large"},
+        BadLevel{"float_out_of_range",
+                 "level.json: /A: TestProbe.speed: expected a number within a float's range, got the number 1e+39"},
+        BadLevel{"vector_out_of_range",
+                 "level.json: /A: position: expected a number within a float's range, got the number -1e+39 at [1]"},
+        BadLevel{"int_out_of_range",
+                 "level.json: /A: TestProbe.count: expected a whole number that fits the field, got the number "
+                 "4294967296"},
+        BadLevel{"int_wraps_negative",
+                 "level.json: /A: TestProbe.count: expected a whole number that fits the field, got the number "
+                 "18446744073709551615"},
+        BadLevel{"outside_declared_range",
+                 "level.json: /A: TestProbe.ratio: expected a number from 0 to 1, got the number 1.5"},
+        BadLevel{"event_argument_out_of_range",
+                 "level.json: /A: TestProbe.onUse[0]: expected a number within a float's range, got the number "
+                 "1e+39"},
+        // Control characters from the file are written out, keeping the message on one line.
+        BadLevel{"newline_in_value", "level.json: /A: components[0]: unknown component type 'No\\nSuch\\x00Type'"},
+        BadLevel{"override_index_too_large",
+                 "level.json: /Box: overrides..: the object has no component "
+                 "TestProbe[99999999999999999999999] to override"},
+        BadLevel{"template_name_not_text", "templates/crate.json: \"name\" expects a non-empty text, got the number 7"},
+        BadLevel{
+            "template_bomb",
+            "level.json: /Bomb/N/N/N/N/N/N/N/N/N/N/N: children[3]: the level has more than 250000 objects (template "
+            "copies included)"}),
     [](const ::testing::TestParamInfo<BadLevel>& p) { return std::string(p.param.fixture); });
+
+// A level folder of objects nested `depth` deep, each named "A".
+fs::path writeNestedLevel(int depth) {
+  const fs::path dir =
+      fs::temp_directory_path() / ("hush_level_nested_" + std::to_string(::getpid()) + "_" + std::to_string(depth));
+  fs::create_directories(dir);
+  std::string text = R"({"objects": [)";
+  for (int i = 0; i < depth; ++i) text += R"({"name": "A", "children": [)";
+  for (int i = 0; i < depth; ++i) text += "]}";
+  std::ofstream(dir / "level.json") << text << "]}";
+  return dir;
+}
+
+// Every walk of the tree recurses, so a tree deeper than the documented
+// limit is refused while it is read, before any walk can overflow the stack.
+TEST(LevelLoaderLimits, ObjectsNestedPastTheDepthLimitAreRefused) {
+  const int limit = LevelLimits{}.maxDepth;
+  for (int depth : {limit, limit + 1, 10'000}) {
+    const fs::path dir = writeNestedLevel(depth);
+    World world;
+    LevelLoadResult r = LevelLoader::load(world, dir);
+    if (depth <= limit) {
+      EXPECT_TRUE(r.ok) << r.error;
+      EXPECT_EQ(world.objectCount(), static_cast<std::size_t>(depth));
+    } else {
+      std::string parent;
+      for (int i = 0; i < limit; ++i) parent += "/A";
+      EXPECT_EQ(r.error, (dir / "level.json").string() + ": " + parent + ": children[0]: objects nest deeper than " +
+                             std::to_string(limit) + " levels");
+      EXPECT_EQ(world.objectCount(), 0u);
+    }
+    fs::remove_all(dir);
+  }
+}
 
 TEST(LevelLoaderFolders, SymbolicLinkOutOfTheLevelFolderIsRefused) {
   const fs::path root = fs::temp_directory_path() / ("hush_level_link_" + std::to_string(::getpid()));

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "MediaTestSupport.h"
+#include "support/TempLevel.h"
 #include "support/ExpectNear.h"
 
 #include "engine/core/Log.h"
@@ -72,7 +72,7 @@ struct Scene {
   explicit Scene(const std::string& levelJson, const std::string& timelineFile = "") {
     if (!timelineFile.empty()) dir.write("cutscenes/start.json", timelineFile);
     dir.write("level.json", levelJson);
-    const auto r = LevelLoader::load(world, dir.dir());
+    const auto r = LevelLoader::load(world, dir.folder());
     EXPECT_TRUE(r.ok) << r.error;
     director = world.findComponent<CutsceneDirector>(true);
     counter = world.findComponent<SignalCounter>();
@@ -194,7 +194,7 @@ TEST(CutsceneDirectorTest, BadTimelinesAreRefusedWithTheirPlace) {
     if (c.file) dir.write("cutscenes/start.json", c.file);
     dir.write("level.json", level(c.timeline));
     World world;
-    const auto r = LevelLoader::load(world, dir.dir());
+    const auto r = LevelLoader::load(world, dir.folder());
     EXPECT_FALSE(r.ok) << c.timeline;
     EXPECT_NE(r.error.find(c.message), std::string::npos) << c.timeline << "\n  got: " << r.error;
     EXPECT_NE(r.error.find("CutsceneDirector.timeline"), std::string::npos) << r.error;

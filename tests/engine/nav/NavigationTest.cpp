@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <recastnavigation/DetourNavMesh.h>
+
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 
 #include "engine/core/World.h"
 #include "engine/nav/NavAgent.h"
@@ -147,6 +153,66 @@ TEST(NavMeshCache, SecondBakeOfTheSameGeometryComesFromTheCacheFile) {
     EXPECT_TRUE(nav.mesh(world)->nearestPoint({3, 0, 5}, 0.5f));
   }
   std::filesystem::remove_all(dir);
+}
+
+// A cache whose header still matches but whose tile says it has two billion
+// polygons, as a damaged disk or a hand edit might leave it.
+TEST(NavMeshCache, ACacheDamagedBehindAGoodHeaderIsBakedAgain) {
+  const auto dir = std::filesystem::temp_directory_path() / ("hush-nav-damaged-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const auto file = dir / "navmesh.cache";
+  auto bakeOnce = [&] {
+    World world;
+    auto& nav = world.addSystem<NavigationSystem>(dir);
+    nav.setGeometrySource([](World&, NavGeometry& g, int) { g = roomWithWall(); });
+    world.createObject("Navigation").addComponent<NavMeshSurface>();
+    ASSERT_NE(nav.mesh(world), nullptr);
+    EXPECT_TRUE(nav.mesh(world)->nearestPoint({3, 0, 5}, 0.5f));
+  };
+  bakeOnce();
+  const auto size = std::filesystem::file_size(file);
+  {
+    std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+    const std::int32_t polygons = 0x7fffffff;
+    f.seekp(32 + offsetof(dtMeshHeader, polyCount));  // past magic, key, size and checksum
+    f.write(reinterpret_cast<const char*>(&polygons), sizeof(polygons));
+  }
+  bakeOnce();
+  EXPECT_EQ(std::filesystem::file_size(file), size);  // written again whole
+  std::filesystem::remove_all(dir);
+}
+
+// Tile data is checked before Detour reads it, whatever checksum came with it.
+TEST(NavMeshData, TileDataWithIndicesPastItsArraysIsRefused) {
+  std::unique_ptr<NavMesh> baked = NavMesh::bake(roomWithWall(), NavMeshSettings{});
+  ASSERT_NE(baked, nullptr);
+  const std::vector<std::uint8_t> good = baked->data();
+  dtMeshHeader h;
+  std::memcpy(&h, good.data(), sizeof(h));
+  const std::size_t polys = ((sizeof(dtMeshHeader) + 3) & ~3u) + ((h.vertCount * 12 + 3) & ~3u);
+  const struct {
+    const char* what;
+    std::function<void(std::vector<std::uint8_t>&)> damage;
+    const char* reason;
+  } cases[] = {
+      {"polygon count", [](auto& d) { d[offsetof(dtMeshHeader, polyCount)] = 0xff; }, "arrays longer than the data"},
+      {"corner index",
+       [&](auto& d) {
+         const std::uint16_t past = static_cast<std::uint16_t>(h.vertCount);
+         std::memcpy(&d[polys + offsetof(dtPoly, verts)], &past, sizeof(past));
+       },
+       "a polygon corner past the vertices"},
+      {"cut short", [](auto& d) { d.resize(d.size() / 2); }, "arrays longer than the data"},
+      {"header only", [](auto& d) { d.resize(8); }, "shorter than a tile header"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::uint8_t> data = good;
+    c.damage(data);
+    std::string error;
+    EXPECT_EQ(NavMesh::fromData(data, &error), nullptr) << c.what;
+    EXPECT_EQ(error, std::string("the navigation mesh data is not valid: ") + c.reason) << c.what;
+  }
+  EXPECT_NE(NavMesh::fromData(good), nullptr);
 }
 
 }  // namespace

@@ -97,12 +97,15 @@ INSTANTIATE_TEST_SUITE_P(Steps, ControllerTunnelTest,
                          ::testing::Values(TunnelCase{10.0f / 60.0f, 0}, TunnelCase{0.5f, 0}, TunnelCase{2.0f, 0},
                                            TunnelCase{10.0f / 60.0f, 30}, TunnelCase{1.0f, 60}));
 
+// The step is measured from the ground, not from the capsule's bottom a skin
+// above it: a 0.36 m box at the feet is no step for a 0.3 m step offset.
 TEST_F(CharacterControllerTest, ClimbsStepsWithinStepOffsetButNotHigherOnes) {
   struct Case {
     float riser;
     bool climbs;
   };
-  for (const Case c : {Case{0.15f, true}, Case{0.28f, true}, Case{0.45f, false}, Case{0.8f, false}}) {
+  for (const Case c : {Case{0.15f, true}, Case{0.28f, true}, Case{0.33f, false}, Case{0.36f, false}, Case{0.45f, false},
+                       Case{0.8f, false}}) {
     World w;
     w.addSystem<PhysicsSystem>();
     auto& fl = w.createObject("Floor");

@@ -269,6 +269,7 @@ TEST(UiEventsTest, FloatingJoystickAppearsUnderTheFingerAndGivesClampedAxes) {
   RectTransform& area = w.rect("Joystick", 0, 0, 640, 720);
   area.object().addComponent<UiImage>().color = {1, 1, 1, 0};  // invisible, still catches touches
   auto& stick = area.object().addComponent<FloatingJoystick>();
+  stick.touchOnly = false;  // the test world sends touches without the touch mode
   RectTransform& bg = w.rect("Background", 100, 100, 200, 200, &area.object());
   bg.pivot = {0.5f, 0.5f};
   bg.object().addComponent<UiImage>();

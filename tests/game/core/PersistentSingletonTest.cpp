@@ -113,4 +113,12 @@ TEST_F(PersistentSingletonTest, EditModeRegistersDetachesAndDestroysNothing) {
   EXPECT_NE(world.find("B"), nullptr);
 }
 
+TEST(PersistentSingletonWithoutWorld, InstanceWithNoCurrentWorldThrowsInsteadOfReadingNothing) {
+  { World gone; }
+  ASSERT_EQ(World::current(), nullptr);
+  ASSERT_FALSE(OtherService::HasInstance());
+  EXPECT_THROW(OtherService::Instance(), std::logic_error);
+  EXPECT_EQ(OtherService::TryGetInstance(), nullptr);
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include "engine/nav/NavigationSystem.h"
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <set>
@@ -47,14 +48,30 @@ struct Testbed {
     if (mover) player = &mover->object();
   }
   void play(const std::string& script) { world.system<InputSystem>()->playScript(InputScript::parse(script)); }
-  void step(int n = 1) {
-    for (int i = 0; i < n; ++i) world.step(kFrame);
+  void step(int n = 1, float dt = kFrame) {
+    for (int i = 0; i < n; ++i) world.step(dt);
   }
   Vec3 at() const { return player->transform().position(); }
-  void placeAt(const Vec3& p) {
+  void placeAt(const Vec3& p, float yaw = 0.0f) {
     player->getComponent<CharacterController>()->setEnabled(false);
     player->transform().setPosition(p);
+    player->transform().setRotation(math::euler(0.0f, yaw, 0.0f));
     player->getComponent<CharacterController>()->setEnabled(true);
+  }
+  // Holds W for `seconds` at `fps`, from `from` facing `yaw`, after half a
+  // second to settle; returns how far the player got on the ground plane.
+  // `airborne` counts the frames that ended off the ground.
+  float walkFor(const Vec3& from, float yaw, int fps, float seconds, int* airborne = nullptr) {
+    placeAt(from, yaw);
+    step(30);
+    const Vec3 start = at();
+    play("f" + std::to_string(world.time().frame + 1) + " key down W\n");
+    const auto* cc = player->getComponent<CharacterController>();
+    for (int i = 0; i < static_cast<int>(std::lround(seconds * fps)); ++i) {
+      step(1, 1.0f / static_cast<float>(fps));
+      if (airborne && !cc->isGrounded()) ++*airborne;
+    }
+    return glm::length(Vec3(at().x - start.x, 0, at().z - start.z));
   }
   // Names of the clips the sound pool is playing now.
   std::set<std::string> playingClips() {
@@ -111,6 +128,33 @@ TEST(TestbedLevelTest, WalkingOnTheShowcaseFloorCoversFiveMetresASecond) {
   EXPECT_NEAR(to.y, from.y, 1e-3f);  // stays on the floor
 }
 
+// The hall's stairs rise to the west from x = -10.5: eight 0.2 m risers.
+TEST(TestbedLevelTest, TheStairsAreClimbedAsFastAsTheFloorWhateverTheFrameRate) {
+  for (int fps : {10, 30, 60, 144}) {
+    Testbed flat, stairs;
+    flat.step();
+    stairs.step();
+    const float onFloor = flat.walkFor({0, 1.0f, 11.5f}, -90.0f, fps, 0.5f);
+    const float upStairs = stairs.walkFor({-10.1f, 1.0f, 11.5f}, -90.0f, fps, 0.5f);
+    EXPECT_GT(onFloor, 2.0f) << fps << " fps";
+    EXPECT_NEAR(upStairs, onFloor, 0.05f * onFloor) << fps << " fps";
+    EXPECT_GT(stairs.at().y, 0.9f + 1.0f) << fps << " fps: climbed five treads or more";
+  }
+}
+
+TEST(TestbedLevelTest, WalkingDownTheStairsStaysOnTheGroundEveryFrame) {
+  for (int fps : {10, 60}) {
+    Testbed t;
+    t.step();
+    int airborne = 0;
+    // From the landing (1.6 m) east, down all eight steps onto the hall floor.
+    const float covered = t.walkFor({-13.4f, 2.6f, 11.5f}, 90.0f, fps, 0.7f, &airborne);
+    EXPECT_GT(covered, 3.0f) << fps << " fps";
+    EXPECT_LT(t.at().y, 1.0f) << fps << " fps: down in the hall";
+    EXPECT_EQ(airborne, 0) << fps << " fps";
+  }
+}
+
 TEST(TestbedLevelTest, ASprintFromShiftRunsThenCountsDownOnTheRunButton) {
   Testbed t;
   // Sideways to the left, where the room is clear for 4 m.
@@ -134,8 +178,9 @@ TEST(TestbedLevelTest, FootstepsComeFromTheSetOfTheFloorUnderfoot) {
     Vec3 where;
     const char* set;
   };
-  for (const Case& c : {Case{{0, 1.1f, -3.6f}, "step_wood"}, Case{{-4, 1.1f, 11.5f}, "step_tile"},
-                        Case{{-12, 2.7f, 17}, "step_carpet"}, Case{{-1, 1.1f, 20}, "step_concrete"}}) {
+  for (const Case& c :
+       {Case{{0, 1.1f, -3.6f}, "step_wood"}, Case{{-4, 1.1f, 11.5f}, "step_tile"}, Case{{-12, 2.7f, 17}, "step_carpet"},
+        Case{{-1, 1.1f, 20}, "step_concrete"}, Case{{-6, 2.0f, 17.25f}, "step_concrete"}}) {  // the 20 degree ramp
     Testbed t;
     t.step();
     t.placeAt(c.where);
@@ -233,6 +278,22 @@ TEST(TestbedLevelTest, DeveloperKeysKillAndReviveTheCameraAndTeleportToTheStorag
   EXPECT_NEAR(t.at().z, marker.z, 1e-3f);
 }
 
+TEST(TestbedLevelTest, TheDeathCameraFallsAndComesToRestOnTheFloor) {
+  Testbed t;
+  t.play("f10 key down K\nf11 key up K\n");
+  SceneObject* camera = t.world.find("/Testbed/Player/Head/Camera");
+  ASSERT_NE(camera, nullptr);
+  t.step(150);
+  const Vec3 landed = camera->transform().position();
+  t.step(60);
+  const Vec3 later = camera->transform().position();
+  // The showcase floor is at 0; the camera's block is 0.3 m across.
+  EXPECT_NEAR(landed.y, 0.15f, 0.03f) << landed.x << " " << landed.z << " later " << later.x << " " << later.y << " "
+                                      << later.z;
+  EXPECT_NEAR(glm::length(later - landed), 0.0f, 0.02f) << "still moving";
+  EXPECT_GT(glm::length(Vec3(landed.x, 0, landed.z) - Vec3(t.at().x, 0, t.at().z)), 0.1f) << "pushed forward";
+}
+
 TEST(TestbedLevelTest, DeveloperKeyLMakesTheFlashlightFlicker) {
   Testbed t;
   t.play("f5 key down L\nf6 key up L\n");
@@ -241,6 +302,16 @@ TEST(TestbedLevelTest, DeveloperKeyLMakesTheFlashlightFlicker) {
   t.step(130);
   EXPECT_FALSE(t.mover->isFlickering);
   EXPECT_TRUE(t.mover->flashlight->enabled());
+}
+
+// The desktop's movement reads the keyboard, not the stick: it is not drawn.
+TEST(TestbedLevelTest, TheJoystickShowsOnlyWhenTheGameIsPlayedByTouch) {
+  for (bool touch : {false, true}) {
+    Testbed t(touch);
+    t.step();
+    ASSERT_NE(t.mover->floatingJoystick.get(), nullptr);
+    EXPECT_EQ(t.mover->floatingJoystick->object().activeInScene(), touch) << "touch " << touch;
+  }
 }
 
 TEST(TestbedLevelTest, TappingTheRunButtonInTouchModeStartsASprint) {

@@ -4,6 +4,9 @@
 
 #include <sstream>
 
+#include "engine/core/Utf8.h"
+#include "game/text/RtlTextShaper.h"
+
 namespace {
 
 struct ShapeRun {
@@ -89,6 +92,65 @@ TEST(ShapeCommand, UnwritableOutputIsReportedAsFailure) {
   out.setstate(std::ios::badbit);
   EXPECT_EQ(runShapeCommand({}, in, out, err), 1);
   EXPECT_TRUE(isOneLine(err.str()));
+}
+
+// Letters, both kinds of ligature pair, digits, a Latin word, a zero-width
+// non-joiner, an emoji, a carriage return and empty lines: every kind of
+// character whose shape or joining depends on a neighbour that a block edge
+// can cut off.
+const std::string kMixed =
+    "\xD8\xB3\xD9\x84\xD8\xA7\xD9\x85 \xD9\x84\xD8\xA2\xD9\x84\xD9\x84\xD8\xA3 Room42 "
+    "\xD8\xA8\xE2\x80\x8C\xD8\xA8\xD8\xA8\xF0\x9F\x98\x80\xD8\xA8\r\n\n"
+    "\xDA\xA9\xD8\xAA\xD8\xA7\xD8\xA8 \xD9\x84\xD8\xA5\xD8\xA8\xD8\xA8\xD8\xA8 \xD8\xAC\xD8\xA1 7\n";
+
+ShapeRun shapeInBlocks(const std::string& input, std::size_t blockBytes, bool digits = true) {
+  std::istringstream in(input);
+  std::ostringstream out, err;
+  const int code = shapeStream(in, out, err, digits, blockBytes);
+  return {code, out.str(), err.str()};
+}
+
+TEST(ShapeCommand, BlockEdgesAnywhereGiveTheWholeTextsResult) {
+  std::string text;
+  for (int i = 0; i < 3; ++i) text += kMixed;
+  for (const bool digits : {true, false}) {
+    const std::string whole = RtlTextShaper::FixTextForDisplay(text, digits);
+    for (std::size_t block = 1; block <= 40; ++block) {
+      const ShapeRun r = shapeInBlocks(text, block, digits);
+      ASSERT_EQ(r.code, 0) << block << r.err;
+      ASSERT_EQ(r.out, whole) << "block " << block;
+    }
+  }
+}
+
+TEST(ShapeCommand, InvalidUtf8IsFoundAtTheSameByteWhateverTheBlocks) {
+  const std::string valid = kMixed + "\xE2\x82\xAC\xF4\x8F\xBF\xBF\xED\x9F\xBF";  // euro, U+10FFFF, U+D7FF
+  const std::string faults[] = {
+      "\x80",              // continuation without a lead
+      "\xC1\xBF",          // overlong two-byte form
+      "\xE0\x9F\xBF",      // overlong three-byte form
+      "\xF0\x8F\xBF\xBF",  // overlong four-byte form
+      "\xED\xBF\xBF",      // surrogate
+      "\xE2\x82" + std::string("A"),
+      "\xF5\x80\x80\x80",
+      "\xD8",  // a letter's lead byte, cut off at the end
+  };
+  EXPECT_EQ(shapeInBlocks(valid, 5).code, 0);
+  for (const std::string& fault : faults) {
+    const std::string input = valid + fault + valid;
+    const std::size_t at = hush::utf8::findInvalid(input).value();
+    const std::string whole = RtlTextShaper::FixTextForDisplay(input, true);
+    for (const std::size_t block :
+         {std::size_t{1}, std::size_t{3}, std::size_t{7}, std::size_t{64}, kShapeBlockBytes}) {
+      const ShapeRun r = shapeInBlocks(input, block);
+      EXPECT_EQ(r.code, 2);
+      EXPECT_NE(r.err.find("(byte " + std::to_string(at) + ")"), std::string::npos) << block << ": " << r.err;
+      // What was written before the fault was found is shaped text as it
+      // stands in the whole result, cut at a character before the fault.
+      EXPECT_EQ(whole.compare(0, r.out.size(), r.out), 0) << block;
+      EXPECT_LE(r.out.size(), RtlTextShaper::FixTextForDisplay(input.substr(0, at), true).size());
+    }
+  }
 }
 
 }  // namespace

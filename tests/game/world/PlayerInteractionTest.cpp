@@ -11,7 +11,7 @@ class PlayerInteractionTest : public ::testing::Test {
   WorldRig rig;
 };
 
-TEST_F(PlayerInteractionTest, ReachActivatesAtTheNextTickAndNeverBeyondIt) {
+TEST(PlayerInteractionReachTest, ReachActivatesAtTheNextTickAndNeverBeyondIt) {
   struct Case {
     float surface;  // along the ray from its start on the near plane
     bool reached;

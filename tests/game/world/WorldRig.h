@@ -83,7 +83,7 @@ struct WorldRig {
     targeting = &camera->addComponent<PlayerInteraction>();
 
     canvas = &world.createObject("Canvas");
-    canvas->addComponent<ui::Canvas>();
+    canvas->addComponent<ui::Canvas>().referenceResolution = {1280, 720};  // one unit a pixel
     ui = &canvas->addComponent<UIController>();
     ui->interactionPanel = &world.createObject("Prompt", canvas);
     ui->interactionPanel->addComponent<ui::RectTransform>();

@@ -1,0 +1,199 @@
+#include "engine/render/GpuCache.h"
+
+#include <cmath>
+
+#include <epoxy/gl.h>
+
+namespace hush::render {
+namespace {
+
+// Per-position average of the vertex normals, so that an outline hull pushed
+// along them stays closed at hard edges.
+std::vector<Vec3> smoothNormals(const Mesh& m) {
+  struct Key {
+    std::int64_t x, y, z;
+    bool operator==(const Key&) const = default;
+  };
+  struct Hash {
+    std::size_t operator()(const Key& k) const {
+      return static_cast<std::size_t>(k.x * 73856093 ^ k.y * 19349663 ^ k.z * 83492791);
+    }
+  };
+  std::unordered_map<Key, Vec3, Hash> sums;
+  auto key = [](const Vec3& p) {
+    return Key{std::llround(p.x * 1e4), std::llround(p.y * 1e4), std::llround(p.z * 1e4)};
+  };
+  for (std::size_t i = 0; i < m.positions.size(); ++i) {
+    Vec3& s = sums[key(m.positions[i])];
+    const Vec3 n = i < m.normals.size() ? m.normals[i] : Vec3(0);
+    // Faces meeting at a corner count once each even when split into many vertices.
+    if (glm::dot(s, n) < 0.999f * glm::length(s) || s == Vec3(0)) s += n;
+  }
+  std::vector<Vec3> out(m.positions.size());
+  for (std::size_t i = 0; i < m.positions.size(); ++i) {
+    const Vec3 s = sums[key(m.positions[i])];
+    const float len = glm::length(s);
+    out[i] = len > 1e-6f ? s / len : Vec3(0, 1, 0);
+  }
+  return out;
+}
+
+std::vector<float> interleave(const Mesh& mesh) {
+  const std::vector<Vec3> smooth = smoothNormals(mesh);
+  std::vector<float> data;
+  data.reserve(mesh.positions.size() * 11);
+  for (std::size_t i = 0; i < mesh.positions.size(); ++i) {
+    const Vec3 p = mesh.positions[i];
+    const Vec3 n = i < mesh.normals.size() ? mesh.normals[i] : Vec3(0, 1, 0);
+    const Vec2 uv = i < mesh.uvs.size() ? mesh.uvs[i] : Vec2(0);
+    const float v[11] = {p.x, p.y, p.z, n.x, n.y, n.z, uv.x, uv.y, smooth[i].x, smooth[i].y, smooth[i].z};
+    data.insert(data.end(), v, v + 11);
+  }
+  return data;
+}
+
+}  // namespace
+
+GpuCache::GpuCache() {
+  const std::uint8_t px[4] = {255, 255, 255, 255};
+  glGenTextures(1, &white_);
+  glBindTexture(GL_TEXTURE_2D, white_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+}
+
+GpuCache::~GpuCache() {
+  for (auto& [id, m] : meshes_) release(m);
+  for (auto& [id, t] : textures_) glDeleteTextures(1, &t.tex);
+  glDeleteTextures(1, &white_);
+}
+
+void GpuCache::release(GpuMesh& m) {
+  glDeleteVertexArrays(1, &m.vao);
+  glDeleteBuffers(1, &m.vbo);
+  glDeleteBuffers(1, &m.ibo);
+}
+
+const GpuMesh* GpuCache::meshFor(const std::shared_ptr<const Mesh>& mesh) {
+  if (!mesh || mesh->positions.empty() || mesh->indices.empty()) return nullptr;
+  auto it = meshes_.find(mesh->id());
+  if (it != meshes_.end()) return &it->second;
+  GpuMesh g;
+  g.source = mesh;
+  const std::vector<float> data = interleave(*mesh);
+  glGenVertexArrays(1, &g.vao);
+  glBindVertexArray(g.vao);
+  glGenBuffers(1, &g.vbo);
+  glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(), GL_STATIC_DRAW);
+  glGenBuffers(1, &g.ibo);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->indices.size() * 4), mesh->indices.data(),
+               GL_STATIC_DRAW);
+  const GLsizei stride = 11 * sizeof(float);
+  const int sizes[4] = {3, 3, 2, 3};
+  std::size_t offset = 0;
+  for (GLuint a = 0; a < 4; ++a) {
+    glEnableVertexAttribArray(a);
+    glVertexAttribPointer(a, sizes[a], GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offset));
+    offset += static_cast<std::size_t>(sizes[a]) * sizeof(float);
+  }
+  glBindVertexArray(0);
+  g.parts = mesh->submeshes;
+  if (g.parts.empty()) g.parts.push_back({0, static_cast<std::uint32_t>(mesh->indices.size()), -1});
+  g.materials = mesh->materials;
+  const MeshBounds b = mesh->bounds();
+  g.center = (b.min + b.max) * 0.5f;
+  g.radius = glm::length(b.max - b.min) * 0.5f;
+  g.halfSize = (b.max - b.min) * 0.5f;
+  g.triangles = static_cast<int>(mesh->triangleCount());
+  return &meshes_.emplace(mesh->id(), std::move(g)).first->second;
+}
+
+unsigned GpuCache::textureFor(const std::shared_ptr<const Image>& img, bool srgb) {
+  if (!img || img->width() <= 0 || img->height() <= 0 ||
+      img->pixels().size() < static_cast<std::size_t>(img->width()) * img->height() * 4)
+    return white_;
+  const std::uint64_t key = img->id() * 2 + (srgb ? 1 : 0);
+  GpuTexture& t = textures_[key];
+  if (t.tex && t.version == img->version()) return t.tex;
+  const bool fresh = !t.tex;
+  if (fresh) glGenTextures(1, &t.tex);
+  glBindTexture(GL_TEXTURE_2D, t.tex);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  if (fresh || t.width != img->width() || t.height != img->height()) {
+    glTexImage2D(GL_TEXTURE_2D, 0, srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8, img->width(), img->height(), 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, img->pixels().data());
+  } else {
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, img->width(), img->height(), GL_RGBA, GL_UNSIGNED_BYTE,
+                    img->pixels().data());
+  }
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, srgb ? GL_REPEAT : GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, srgb ? GL_REPEAT : GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  if (srgb) {
+    glGenerateMipmap(GL_TEXTURE_2D);
+    // Nearest mip level: trilinear costs a software rasteriser dearly for little gain here.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+  } else {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  }
+  t.version = img->version();
+  t.width = img->width();
+  t.height = img->height();
+  t.source = img;
+  return t.tex;
+}
+
+void GpuCache::collectGarbage() {
+  for (auto it = meshes_.begin(); it != meshes_.end();) {
+    if (it->second.source.expired()) {
+      release(it->second);
+      it = meshes_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (auto it = textures_.begin(); it != textures_.end();) {
+    if (it->second.source.expired()) {
+      glDeleteTextures(1, &it->second.tex);
+      it = textures_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+StreamBuffers::StreamBuffers() {
+  glGenVertexArrays(1, &vao_);
+  glGenBuffers(1, &vbo_);
+  glGenBuffers(1, &ibo_);
+}
+
+StreamBuffers::~StreamBuffers() {
+  glDeleteVertexArrays(1, &vao_);
+  glDeleteBuffers(1, &vbo_);
+  glDeleteBuffers(1, &ibo_);
+}
+
+void StreamBuffers::bind() const {
+  glBindVertexArray(vao_);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+}
+
+void StreamBuffers::upload(const void* vertices, std::size_t vertexBytes, const std::uint32_t* indices,
+                           std::size_t indexCount) {
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexBytes), vertices, GL_STREAM_DRAW);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexCount * 4), indices, GL_STREAM_DRAW);
+}
+
+int drawSubmeshes(const GpuMesh& m) {
+  for (const Submesh& s : m.parts)
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(s.indexCount), GL_UNSIGNED_INT,
+                   reinterpret_cast<void*>(static_cast<std::size_t>(s.firstIndex) * 4));
+  return static_cast<int>(m.parts.size());
+}
+
+}  // namespace hush::render

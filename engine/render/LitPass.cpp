@@ -1,0 +1,165 @@
+#include "engine/render/LitPass.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <epoxy/gl.h>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/render/GpuCache.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/SceneView.h"
+
+namespace hush::render {
+
+LitPass::Variant& LitPass::variant(int lights, bool shadow, bool pointsOnly) {
+  pointsOnly = pointsOnly && lights > 0;
+  Variant& v = variants_[pointsOnly ? 1 : 0][shadow ? 1 : 0][lights];
+  if (v.program) return v;
+  v.program = std::make_unique<GlProgram>(shaderSource("lit"), gles_, litVariant(lights, shadow, pointsOnly));
+  const GlProgram& p = *v.program;
+  v.model = p.uniform("uModel");
+  v.normalMat = p.uniform("uNormalMat");
+  v.viewProj = p.uniform("uViewProj");
+  v.shadowMatrix = p.uniform("uShadowMatrix");
+  v.tiling = p.uniform("uTiling");
+  v.baseColor = p.uniform("uBaseColor");
+  v.emission = p.uniform("uEmission");
+  v.specular = p.uniform("uSpecular");
+  v.shininess = p.uniform("uShininess");
+  v.tex = p.uniform("uTex");
+  v.ambient = p.uniform("uAmbient");
+  v.cameraPos = p.uniform("uCameraPos");
+  v.fogColor = p.uniform("uFogColor");
+  v.fogDensity = p.uniform("uFogDensity");
+  v.lightPos = p.uniform("uLightPos");
+  v.lightDir = p.uniform("uLightDir");
+  v.lightColor = p.uniform("uLightColor");
+  v.lightCone = p.uniform("uLightCone");
+  v.spotPos = p.uniform("uSpotPos");
+  v.spotDir = p.uniform("uSpotDir");
+  v.spotColor = p.uniform("uSpotColor");
+  v.spotCone = p.uniform("uSpotCone");
+  v.shadowMap = p.uniform("uShadowMap");
+  return v;
+}
+
+// The lights that can reach this object, the strongest first when too many.
+void LitPass::chooseLights(const SceneView& view, const DrawItem& item) {
+  chosen_.clear();
+  for (int i = 0; i < static_cast<int>(view.lights.size()); ++i)
+    if (lightReaches(view.lights[static_cast<std::size_t>(i)], item)) chosen_.push_back(i);
+  if (chosen_.size() <= static_cast<std::size_t>(kMaxLitLights)) return;
+  auto weight = [&](int i) {
+    const FrameLight& l = view.lights[static_cast<std::size_t>(i)];
+    if (l.type == FrameLight::Directional) return 1e9f;
+    const float d = glm::length(item.center - l.position) / l.range;
+    return (l.color.x + l.color.y + l.color.z) / (1.0f + 25.0f * d * d);
+  };
+  std::stable_sort(chosen_.begin(), chosen_.end(), [&](int a, int b) { return weight(a) > weight(b); });
+  chosen_.resize(kMaxLitLights);
+}
+
+void LitPass::setSceneUniforms(Variant& v, const SceneView& view) {
+  if (v.frameSet == frame_) return;
+  v.frameSet = frame_;
+  const Mat4 bias = glm::translate(Mat4(1.0f), Vec3(0.5f)) * glm::scale(Mat4(1.0f), Vec3(0.5f));
+  const Mat4 shadowMatrix = bias * view.shadowViewProj;
+  glUniformMatrix4fv(v.viewProj, 1, GL_FALSE, &view.viewProj[0][0]);
+  glUniformMatrix4fv(v.shadowMatrix, 1, GL_FALSE, &shadowMatrix[0][0]);
+  glUniform3fv(v.ambient, 1, &view.ambient.x);
+  glUniform3fv(v.cameraPos, 1, &view.cameraPos.x);
+  glUniform3fv(v.fogColor, 1, &view.fogColor.x);
+  glUniform1f(v.fogDensity, view.fogDensity);
+  glUniform1i(v.tex, 0);
+  glUniform1i(v.shadowMap, 1);
+  if (view.hasShadowSpot) {
+    const FrameLight& spot = view.shadowSpot;
+    glUniform4f(v.spotPos, spot.position.x, spot.position.y, spot.position.z, 1.0f / spot.range);
+    glUniform3fv(v.spotDir, 1, &spot.direction.x);
+    glUniform3fv(v.spotColor, 1, &spot.color.x);
+    glUniform2f(v.spotCone, spot.cosOuter, spot.cosInner);
+  }
+}
+
+void LitPass::setLightUniforms(const Variant& v, const SceneView& view) {
+  Vec4 pos[kMaxLitLights], dir[kMaxLitLights];
+  Vec3 col[kMaxLitLights];
+  Vec2 cone[kMaxLitLights];
+  for (std::size_t k = 0; k < chosen_.size(); ++k) {
+    const FrameLight& l = view.lights[static_cast<std::size_t>(chosen_[k])];
+    // Written so the shader needs no branch per kind of light.
+    const bool directional = l.type == FrameLight::Directional;
+    pos[k] = directional ? Vec4(-l.direction, 0.0f) : Vec4(l.position, 1.0f);
+    dir[k] = Vec4(l.direction, directional ? 0.0f : 1.0f / l.range);
+    col[k] = l.color;
+    cone[k] = l.type == FrameLight::Spot ? Vec2(l.cosOuter, l.cosInner) : Vec2(-3.0f, -2.0f);
+  }
+  const auto n = static_cast<GLsizei>(chosen_.size());
+  glUniform4fv(v.lightPos, n, &pos[0].x);
+  glUniform4fv(v.lightDir, n, &dir[0].x);
+  glUniform3fv(v.lightColor, n, &col[0].x);
+  glUniform2fv(v.lightCone, n, &cone[0].x);
+}
+
+void LitPass::drawItem(const Variant& v, const DrawItem& it, GpuCache& cache, RenderStats& stats) {
+  const Material& mat = it.renderer->material;
+  glUniformMatrix4fv(v.model, 1, GL_FALSE, &it.model[0][0]);
+  glUniformMatrix3fv(v.normalMat, 1, GL_FALSE, &it.normalMat[0][0]);
+  glUniform2f(v.tiling, mat.tiling.x, mat.tiling.y);
+  glUniform1f(v.specular, std::max(0.0f, mat.specular));
+  glUniform1f(v.shininess, std::exp2(10.0f * std::clamp(mat.smoothness, 0.0f, 1.0f) + 1.0f));
+  glFrontFace(it.mirrored ? GL_CW : GL_CCW);
+  glBindVertexArray(it.mesh->vao);
+  for (const Submesh& s : it.mesh->parts) {
+    const MeshMaterial* own = s.material >= 0 && s.material < static_cast<int>(it.mesh->materials.size())
+                                  ? &it.mesh->materials[static_cast<std::size_t>(s.material)]
+                                  : nullptr;
+    Vec3 base = linearColor(mat.baseColor);
+    float alpha = mat.baseColor.a;
+    Vec3 emission = linearColor(mat.emission) * mat.emissionIntensity;
+    std::shared_ptr<const Image> tex = mat.texture;
+    if (own) {
+      base *= linearColor(own->baseColor);
+      alpha *= own->baseColor.a;
+      emission += linearColor(own->emission);
+      if (!tex) tex = own->texture;
+    }
+    glUniform4f(v.baseColor, base.x, base.y, base.z, alpha);
+    glUniform3fv(v.emission, 1, &emission.x);
+    glBindTexture(GL_TEXTURE_2D, cache.textureFor(tex, true));
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(s.indexCount), GL_UNSIGNED_INT,
+                   reinterpret_cast<void*>(static_cast<std::size_t>(s.firstIndex) * 4));
+    ++stats.drawCalls;
+    stats.triangles += static_cast<int>(s.indexCount / 3);
+  }
+}
+
+void LitPass::draw(const SceneView& view, unsigned shadowMap, GpuCache& cache, RenderStats& stats) {
+  ++frame_;
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, shadowMap);
+  glActiveTexture(GL_TEXTURE0);
+  const Variant* current = nullptr;
+  lastChosen_.assign(1, -1);
+  for (const DrawItem& it : view.visible) {
+    chooseLights(view, it);
+    const bool withSpot = view.hasShadowSpot && lightReaches(view.shadowSpot, it);
+    const bool pointsOnly = std::all_of(chosen_.begin(), chosen_.end(), [&](int i) {
+      return view.lights[static_cast<std::size_t>(i)].type == FrameLight::Point;
+    });
+    Variant& v = variant(static_cast<int>(chosen_.size()), withSpot, pointsOnly);
+    if (&v != current) {
+      current = &v;
+      glUseProgram(v.program->id());
+      lastChosen_.assign(1, -1);
+      setSceneUniforms(v, view);
+    }
+    if (chosen_ != lastChosen_ && !chosen_.empty()) setLightUniforms(v, view);
+    lastChosen_ = chosen_;
+    drawItem(v, it, cache, stats);
+  }
+  glFrontFace(GL_CCW);
+}
+
+}  // namespace hush::render

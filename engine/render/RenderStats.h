@@ -1,0 +1,15 @@
+#pragma once
+// What the renderer drew in its last frame, for the developer overlay and
+// benchmarks.
+
+namespace hush::render {
+
+struct RenderStats {
+  int drawCalls = 0;
+  int triangles = 0;
+  int lights = 0;
+  bool shadowMap = false;
+  int sceneWidth = 0, sceneHeight = 0;  // pixels the 3D view was drawn at
+};
+
+}  // namespace hush::render

@@ -1,0 +1,88 @@
+#include "engine/render/UiPass.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+#include <epoxy/gl.h>
+
+namespace hush::render {
+namespace {
+
+// Fully transparent elements (touch areas) cost fill and show nothing.
+bool showsAnything(const ui::UiDrawList& list, const ui::UiDrawCommand& cmd) {
+  for (std::uint32_t i = cmd.firstIndex; i < cmd.firstIndex + cmd.indexCount; ++i) {
+    const std::uint32_t v = list.indices[i];
+    if (v < list.vertices.size() && list.vertices[v].color.a > 0.5f / 255.0f) return true;
+  }
+  return false;
+}
+
+void clipTo(const ui::UiDrawCommand& cmd, int height) {
+  if (!cmd.clip || cmd.clipRect.z <= 0 || cmd.clipRect.w <= 0) {
+    glDisable(GL_SCISSOR_TEST);
+    return;
+  }
+  glEnable(GL_SCISSOR_TEST);
+  const int x = static_cast<int>(std::floor(cmd.clipRect.x));
+  const int y = static_cast<int>(std::floor(cmd.clipRect.y));
+  const int w = static_cast<int>(std::ceil(cmd.clipRect.z));
+  const int h = static_cast<int>(std::ceil(cmd.clipRect.w));
+  glScissor(x, height - (y + h), std::max(w, 0), std::max(h, 0));
+}
+
+}  // namespace
+
+void UiPass::bind(const ui::UiVertex* verts, std::size_t vertexCount, const std::uint32_t* indices,
+                  std::size_t indexCount, int width, int height) {
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glUseProgram(program_.id());
+  glUniform2f(program_.uniform("uScreen"), static_cast<float>(width), static_cast<float>(height));
+  glUniform1i(program_.uniform("uTex"), 0);
+  buffers_.bind();
+  static_assert(sizeof(ui::UiVertex) == 8 * sizeof(float));
+  const GLsizei stride = sizeof(ui::UiVertex);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(ui::UiVertex, position)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(ui::UiVertex, uv)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(ui::UiVertex, color)));
+  StreamBuffers::upload(verts, vertexCount * sizeof(ui::UiVertex), indices, indexCount);
+}
+
+void UiPass::draw(const ui::UiDrawList& list, int width, int height, GpuCache& cache, RenderStats& stats) {
+  if (list.commands.empty() || list.vertices.empty() || list.indices.empty()) return;
+  glEnable(GL_BLEND);
+  // Straight alpha colours; the framebuffer's alpha keeps coverage.
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  bind(list.vertices.data(), list.vertices.size(), list.indices.data(), list.indices.size(), width, height);
+  for (const ui::UiDrawCommand& cmd : list.commands) {
+    if (cmd.indexCount == 0 || cmd.firstIndex + cmd.indexCount > list.indices.size()) continue;
+    if (!showsAnything(list, cmd)) continue;
+    clipTo(cmd, height);
+    glBindTexture(GL_TEXTURE_2D, cache.textureFor(cmd.texture, false));
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(cmd.indexCount), GL_UNSIGNED_INT,
+                   reinterpret_cast<void*>(static_cast<std::size_t>(cmd.firstIndex) * 4));
+    ++stats.drawCalls;
+  }
+  glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_BLEND);
+}
+
+// A textured quad: software GL scales a blit far more slowly.
+void UiPass::stretch(unsigned texture, float u, float v, int width, int height) {
+  const auto w = static_cast<float>(width), h = static_cast<float>(height);
+  const ui::UiVertex quad[4] = {{{0, 0}, {0, v}, {1, 1, 1, 1}},
+                                {{w, 0}, {u, v}, {1, 1, 1, 1}},
+                                {{w, h}, {u, 0}, {1, 1, 1, 1}},
+                                {{0, h}, {0, 0}, {1, 1, 1, 1}}};
+  const std::uint32_t idx[6] = {0, 1, 2, 0, 2, 3};
+  glDisable(GL_BLEND);
+  bind(quad, 4, idx, 6, width, height);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
+}
+
+}  // namespace hush::render

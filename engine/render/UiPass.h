@@ -1,0 +1,30 @@
+#pragma once
+// The interface: draw lists in screen pixels on top of the 3D view, with
+// straight alpha, clip rectangles and the lists' own textures. Also
+// stretches a 3D view drawn below full size over the screen.
+
+#include <cstdint>
+
+#include "engine/render/GlProgram.h"
+#include "engine/render/GpuCache.h"
+#include "engine/render/RenderStats.h"
+#include "engine/ui/UiDrawList.h"
+
+namespace hush::render {
+
+class UiPass {
+ public:
+  explicit UiPass(bool gles) : program_(shaderSource("ui"), gles) {}
+  void draw(const ui::UiDrawList& list, int width, int height, GpuCache& cache, RenderStats& stats);
+  // Draws the texture's corner of u by v over the whole screen, unblended.
+  void stretch(unsigned texture, float u, float v, int width, int height);
+
+ private:
+  void bind(const ui::UiVertex* vertices, std::size_t vertexCount, const std::uint32_t* indices, std::size_t indexCount,
+            int width, int height);
+
+  GlProgram program_;
+  StreamBuffers buffers_;
+};
+
+}  // namespace hush::render
