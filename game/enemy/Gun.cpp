@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
@@ -48,9 +49,9 @@ void Gun::TryFire() {
 void Gun::Fire() {
   Recoil();
   if (bulletTemplate && firePoint) {
-    SceneObject& bullet = world().instantiate(*bulletTemplate);
-    bullet.transform().setPositionAndRotation(firePoint->transform().position(), transform().rotation());
-    bullet.setActive(true);
+    std::string error;
+    if (!bulletTemplate.instantiate(world(), firePoint->transform().position(), transform().rotation(), nullptr, &error))
+      log::error("Gun: " + error);
   }
   if (particleSys) particleSys->Play();
   playPlain(fireClip);

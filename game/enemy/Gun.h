@@ -5,6 +5,7 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Sequence.h"
+#include "engine/level/ObjectTemplate.h"
 #include "engine/render/ParticleEmitter.h"
 #include "game/world/InventoryItem.h"
 
@@ -25,7 +26,7 @@ class Gun : public InventoryItem {
   hush::Ref<hush::SceneObject> GunReloadPosition;
   hush::Ref<hush::ParticleEmitter> particleSys;
   // Bullet
-  hush::Ref<hush::SceneObject> bulletTemplate;
+  hush::ObjectTemplate bulletTemplate;  // a template file: Bullet, a rigid body and a collider
   hush::Ref<hush::SceneObject> firePoint;
 
   hush::Quat OriginalRotation{1, 0, 0, 0};
