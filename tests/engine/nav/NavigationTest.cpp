@@ -135,27 +135,27 @@ TEST_F(NavigationTest, TeleportedAgentIsReseatedWhereItWasPut) {
   EXPECT_LT(glm::length(a.transform().position() - Vec3(5, 0, 5)), 0.2f);
 }
 
+// The room's mesh, from the cache in dir or baked (and cached there); it must
+// be usable either way.
+void bakeWithCacheIn(const std::filesystem::path& dir) {
+  World world;
+  auto& nav = world.addSystem<NavigationSystem>(dir);
+  nav.setGeometrySource([](World&, NavGeometry& g, int) { g = roomWithWall(); });
+  world.createObject("Navigation").addComponent<NavMeshSurface>();
+  ASSERT_NE(nav.mesh(world), nullptr);
+  EXPECT_TRUE(nav.mesh(world)->nearestPoint({3, 0, 5}, 0.5f));
+}
+
 TEST(NavMeshCache, SecondBakeOfTheSameGeometryComesFromTheCacheFile) {
   const auto dir = std::filesystem::temp_directory_path() / ("hush-nav-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   for (int run = 0; run < 2; ++run) {
-    World world;
-    auto& nav = world.addSystem<NavigationSystem>(dir);
-    nav.setGeometrySource([](World&, NavGeometry& g, int) { g = roomWithWall(); });
-    world.createObject("Navigation").addComponent<NavMeshSurface>();
-    ASSERT_NE(nav.mesh(world), nullptr);
+    bakeWithCacheIn(dir);
     EXPECT_TRUE(std::filesystem::exists(dir / "navmesh.cache"));
   }
   // A cache cut short (a write that was killed) is baked again, not trusted.
   std::filesystem::resize_file(dir / "navmesh.cache", std::filesystem::file_size(dir / "navmesh.cache") / 2);
-  {
-    World world;
-    auto& nav = world.addSystem<NavigationSystem>(dir);
-    nav.setGeometrySource([](World&, NavGeometry& g, int) { g = roomWithWall(); });
-    world.createObject("Navigation").addComponent<NavMeshSurface>();
-    ASSERT_NE(nav.mesh(world), nullptr);
-    EXPECT_TRUE(nav.mesh(world)->nearestPoint({3, 0, 5}, 0.5f));
-  }
+  bakeWithCacheIn(dir);
   std::filesystem::remove_all(dir);
 }
 
@@ -165,15 +165,7 @@ TEST(NavMeshCache, ACacheDamagedBehindAGoodHeaderIsBakedAgain) {
   const auto dir = std::filesystem::temp_directory_path() / ("hush-nav-damaged-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   const auto file = dir / "navmesh.cache";
-  auto bakeOnce = [&] {
-    World world;
-    auto& nav = world.addSystem<NavigationSystem>(dir);
-    nav.setGeometrySource([](World&, NavGeometry& g, int) { g = roomWithWall(); });
-    world.createObject("Navigation").addComponent<NavMeshSurface>();
-    ASSERT_NE(nav.mesh(world), nullptr);
-    EXPECT_TRUE(nav.mesh(world)->nearestPoint({3, 0, 5}, 0.5f));
-  };
-  bakeOnce();
+  bakeWithCacheIn(dir);
   const auto size = std::filesystem::file_size(file);
   {
     std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
@@ -181,7 +173,7 @@ TEST(NavMeshCache, ACacheDamagedBehindAGoodHeaderIsBakedAgain) {
     f.seekp(32 + offsetof(dtMeshHeader, polyCount));  // past magic, key, size and checksum
     f.write(reinterpret_cast<const char*>(&polygons), sizeof(polygons));
   }
-  bakeOnce();
+  bakeWithCacheIn(dir);
   EXPECT_EQ(std::filesystem::file_size(file), size);  // written again whole
   std::filesystem::remove_all(dir);
 }
