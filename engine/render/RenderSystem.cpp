@@ -15,6 +15,10 @@
 #include "engine/ui/UiSystem.h"
 
 namespace hush::render {
+namespace {
+// Taken while the program's statics are made, before main.
+const auto kProgramStart = std::chrono::steady_clock::now();
+}  // namespace
 
 RenderSystem::Options RenderSystem::optionsFor(const EngineConfig& config) {
   Options o;
@@ -105,6 +109,8 @@ void RenderSystem::run(FrameStage stage, World& world) {
     if (capture()->savePng(options_.screenshotPath)) log::info("Screenshot written to " + options_.screenshotPath);
   }
   window_->present();
+  if (firstFrameSeconds_ < 0.0)
+    firstFrameSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - kProgramStart).count();
   updateScreen(world);
 }
 

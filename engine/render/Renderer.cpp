@@ -161,6 +161,8 @@ void Renderer::Impl::renderScene(const RenderLists& lists, const Camera& camera,
   particles.draw(view, lists, cache, stats);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
+  lit.buildPending();
+  stats.litVariants = lit.variantsBuilt();
 }
 
 Renderer::Renderer(bool gles) : impl_(std::make_unique<Impl>(gles)) {}
