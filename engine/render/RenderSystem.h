@@ -81,9 +81,11 @@ class RenderSystem : public WorldSystem {
   RenderLists lists_;
   bool listsCollected_ = false;
   std::chrono::steady_clock::time_point lastFrame_;
+  std::chrono::steady_clock::time_point frameStart_ = std::chrono::steady_clock::now();
   bool screenshotWritten_ = false;
   float averageFrame_ = 0.0f;
   int framesSinceChange_ = 0;
+  bool lastWasSpike_ = false;
   double scaleSum_ = 0.0;
   long long framesDrawn_ = 0;
   double firstFrameSeconds_ = -1.0;
