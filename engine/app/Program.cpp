@@ -85,7 +85,8 @@ int mainLoop(World& world, const EngineConfig& config, bool benchmark, std::ostr
     out << "benchmark: " << frames << " frames in " << std::fixed << std::setprecision(3) << seconds << " s, "
         << std::setprecision(1) << fps << " frames per second";
     if (const auto* rs = world.system<render::RenderSystem>())
-      out << ", mean render scale " << std::setprecision(2) << rs->meanRenderScale();
+      out << ", mean render scale " << std::setprecision(2) << rs->meanRenderScale() << ", first frame after "
+          << rs->firstFrameSeconds() << " s";
     out << std::endl;
   } else if (config.mode == RunMode::Headless) {
     out << RunReport::json(world, frames) << std::endl;

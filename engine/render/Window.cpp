@@ -118,6 +118,8 @@ void Window::present() {
   SDL_GL_SwapWindow(impl_->window);
 }
 
+void Window::finish() { glFinish(); }
+
 void Window::setVsync(bool on) {
   if (SDL_GL_SetSwapInterval(on ? 1 : 0) != 0 && on) SDL_GL_SetSwapInterval(0);
 }

@@ -38,6 +38,8 @@ class Window {
 
   void makeCurrent();
   void present();
+  // Waits until everything drawn so far is done.
+  void finish();
   void setVsync(bool on);
 
   // True when a display server is reachable for a real window.

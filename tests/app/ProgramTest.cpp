@@ -157,7 +157,8 @@ TEST(Program, BenchmarkRunHoldsTheRenderScaleGivenAndReportsItsMean) {
         {"--level", kTiny, "--benchmark-frames", "20", "--width", "320", "--height", "240", "--render-scale", scale});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const std::string shown = std::string(scale) == "1" ? "1.00" : "0.25";
-    EXPECT_NE(r.out.find(" frames per second, mean render scale " + shown + "\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(" frames per second, mean render scale " + shown + ", first frame after "), std::string::npos)
+        << r.out;
   }
 }
 
