@@ -75,8 +75,9 @@ fs::path makeLevel(int rooms) {
   return dir;
 }
 
-// Loads the level folder once per iteration and reports its objects.
-void loadEachIteration(benchmark::State& state, const fs::path& dir) {
+// Loads the level into a fresh world per iteration (the world's teardown is
+// part of each iteration) and reports its objects.
+void loadRepeatedly(benchmark::State& state, const fs::path& dir) {
   std::size_t objects = 0;
   for (auto _ : state) {
     World world;
@@ -91,7 +92,7 @@ void loadEachIteration(benchmark::State& state, const fs::path& dir) {
   fs::remove_all(dir);
 }
 
-void BM_LevelLoad(benchmark::State& state) { loadEachIteration(state, makeLevel(static_cast<int>(state.range(0)))); }
+void BM_LevelLoad(benchmark::State& state) { loadRepeatedly(state, makeLevel(static_cast<int>(state.range(0)))); }
 BENCHMARK(BM_LevelLoad)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 
 // One parent holding `count` children: loading and tearing down must grow
@@ -110,16 +111,7 @@ fs::path makeWideLevel(int count) {
 }
 
 void BM_LevelLoadAndTeardownWideParent(benchmark::State& state) {
-  const fs::path dir = makeWideLevel(static_cast<int>(state.range(0)));
-  std::size_t objects = 0;
-  for (auto _ : state) {
-    World world;
-    LevelLoadResult r = LevelLoader::load(world, dir);
-    if (!r.ok) state.SkipWithError(r.error.c_str());
-    objects = world.objectCount();
-  }
-  state.counters["objects"] = static_cast<double>(objects);
-  fs::remove_all(dir);
+  loadRepeatedly(state, makeWideLevel(static_cast<int>(state.range(0))));
 }
 BENCHMARK(BM_LevelLoadAndTeardownWideParent)->Arg(10'000)->Arg(160'000)->Unit(benchmark::kMillisecond);
 
@@ -153,7 +145,7 @@ fs::path makeModelLevel(int nodes) {
 }
 
 void BM_ModelLevelLoad(benchmark::State& state) {
-  loadEachIteration(state, makeModelLevel(static_cast<int>(state.range(0))));
+  loadRepeatedly(state, makeModelLevel(static_cast<int>(state.range(0))));
 }
 BENCHMARK(BM_ModelLevelLoad)->Arg(1000)->Unit(benchmark::kMillisecond);
 

@@ -1,10 +1,16 @@
 # Shared target settings. Every engine module and the game library go through
 # hush_add_module so that warnings, sanitizers and include paths stay uniform.
 
-set(HUSH_WARNINGS -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor
-    -Wno-missing-field-initializers)
+set(HUSH_WARNINGS -Wall -Wextra -Wpedantic -Wnon-virtual-dtor -Wno-missing-field-initializers)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  list(APPEND HUSH_WARNINGS -Wshadow=local)  # clang (the fuzz build) spells it differently
+endif()
 
 set(HUSH_SANITIZE_FLAGS -fsanitize=address,undefined,float-cast-overflow)
+if(HUSH_BUILD_FUZZ)
+  # Coverage for the fuzzer everywhere; only the fuzz targets link its main.
+  list(APPEND HUSH_SANITIZE_FLAGS -fsanitize=fuzzer-no-link)
+endif()
 
 function(hush_apply_options target)
   target_compile_options(${target} PRIVATE ${HUSH_WARNINGS})

@@ -12,6 +12,7 @@ PACKAGES=(
   nlohmann-json3-dev libtinygltf-dev libspdlog-dev libimgui-dev
   libgtest-dev libgmock-dev libbenchmark-dev hyperfine libfribidi-bin
   libgl1-mesa-dri libegl-mesa0 libegl-dev libgles-dev libgl-dev mesa-utils
+  clang libclang-rt-dev
 )
 
 if [ "$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi

@@ -2,7 +2,7 @@
 # Installs what is missing, builds everything with warnings as errors, and
 # runs every test through CTest; then, where the machine has the cores for
 # it, the same tests again under the address and undefined-behaviour
-# sanitizers.
+# sanitizers, and a short run of each fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -31,7 +31,17 @@ if [ "$SANITIZE" = "on" ]; then
   # Mesa's software GL leaks one small buffer inside a driver that it unloads
   # again, where no suppression can name it: the GL tests run without the
   # leak check (address and undefined-behaviour checks stay on).
-  GL_TESTS='RenderSceneTest|ShaderTest|Program\.|Window|Screenshot|Render'
+  GL_TESTS='RenderSceneTest|ShaderTest|Program\.|Window|Screenshot|Render|CameraHandOver'
   ASAN_OPTIONS=detect_leaks=1 ctest --test-dir "$ASAN_BUILD" --output-on-failure -j "$JOBS" --timeout 300 -E "$GL_TESTS"
   ASAN_OPTIONS=detect_leaks=0 ctest --test-dir "$ASAN_BUILD" --output-on-failure -j "$JOBS" --timeout 300 -R "$GL_TESTS"
+fi
+
+# Short fuzz runs (30 s of each target, side by side) with clang, ASan and
+# UBSan; scripts/fuzz.sh says how to run them for longer.
+FUZZ=${HUSH_FUZZ_TESTS:-auto}
+if [ "$FUZZ" = "auto" ]; then
+  if [ "$(nproc)" -ge 8 ]; then FUZZ=on; else FUZZ=off; fi
+fi
+if [ "$FUZZ" = "on" ]; then
+  bash scripts/fuzz.sh 30
 fi

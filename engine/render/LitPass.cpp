@@ -102,7 +102,19 @@ void LitPass::setLightUniforms(const Variant& v, const SceneView& view) {
   glUniform2fv(v.lightCone, n, &cone[0].x);
 }
 
-void LitPass::drawItem(const Variant& v, const DrawItem& it, GpuCache& cache, RenderStats& stats) {
+void LitPass::use(Variant& v, const SceneView& view) {
+  if (&v != current_) {
+    current_ = &v;
+    glUseProgram(v.program->id());
+    setSceneUniforms(v, view);
+  }
+  if (chosen_.empty() || (v.lightsFrame == frame_ && v.lights == chosen_)) return;
+  setLightUniforms(v, view);
+  v.lightsFrame = frame_;
+  v.lights = chosen_;
+}
+
+void LitPass::drawItem(const Variant& v, const DrawItem& it, GpuCache& cache, RenderStats& stats, bool count) {
   const Material& mat = it.renderer->material;
   glUniformMatrix4fv(v.model, 1, GL_FALSE, &it.model[0][0]);
   glUniformMatrix3fv(v.normalMat, 1, GL_FALSE, &it.normalMat[0][0]);
@@ -131,8 +143,39 @@ void LitPass::drawItem(const Variant& v, const DrawItem& it, GpuCache& cache, Re
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(s.indexCount), GL_UNSIGNED_INT,
                    reinterpret_cast<void*>(static_cast<std::size_t>(s.firstIndex) * 4));
     ++stats.drawCalls;
-    stats.triangles += static_cast<int>(s.indexCount / 3);
+    if (count) stats.triangles += static_cast<int>(s.indexCount / 3);
   }
+}
+
+void LitPass::drawSplit(const SceneView& view, const DrawItem& it, bool pointsOnly, GpuCache& cache,
+                        RenderStats& stats) {
+  const int lights = static_cast<int>(chosen_.size());
+  const PixelRect object = footprint_.objectRect(it);
+  const PixelRect lit = footprint_.litRect(it, object);
+  if (lit.empty() || lit.contains(object)) {
+    Variant& v = variant(lights, !lit.empty(), pointsOnly);
+    use(v, view);
+    drawItem(v, it, cache, stats, true);
+    return;
+  }
+  // The lit rectangle, then the bands of the object's rectangle around it.
+  const PixelRect bands[4] = {{object.x0, object.y0, object.x1, lit.y0},
+                              {object.x0, lit.y1, object.x1, object.y1},
+                              {object.x0, lit.y0, lit.x0, lit.y1},
+                              {lit.x1, lit.y0, object.x1, lit.y1}};
+  glEnable(GL_SCISSOR_TEST);
+  Variant& withSpot = variant(lights, true, pointsOnly);
+  use(withSpot, view);
+  glScissor(lit.x0, lit.y0, lit.x1 - lit.x0, lit.y1 - lit.y0);
+  drawItem(withSpot, it, cache, stats, true);
+  Variant& without = variant(lights, false, pointsOnly);
+  for (const PixelRect& band : bands) {
+    if (band.empty()) continue;
+    use(without, view);
+    glScissor(band.x0, band.y0, band.x1 - band.x0, band.y1 - band.y0);
+    drawItem(without, it, cache, stats, false);
+  }
+  glDisable(GL_SCISSOR_TEST);
 }
 
 void LitPass::draw(const SceneView& view, unsigned shadowMap, GpuCache& cache, RenderStats& stats) {
@@ -140,24 +183,20 @@ void LitPass::draw(const SceneView& view, unsigned shadowMap, GpuCache& cache, R
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, shadowMap);
   glActiveTexture(GL_TEXTURE0);
-  const Variant* current = nullptr;
-  lastChosen_.assign(1, -1);
+  current_ = nullptr;
+  if (view.hasShadowSpot) footprint_.build(view.shadowSpot, view.viewProj, view.width, view.height);
   for (const DrawItem& it : view.visible) {
     chooseLights(view, it);
-    const bool withSpot = view.hasShadowSpot && lightReaches(view.shadowSpot, it);
     const bool pointsOnly = std::all_of(chosen_.begin(), chosen_.end(), [&](int i) {
       return view.lights[static_cast<std::size_t>(i)].type == FrameLight::Point;
     });
-    Variant& v = variant(static_cast<int>(chosen_.size()), withSpot, pointsOnly);
-    if (&v != current) {
-      current = &v;
-      glUseProgram(v.program->id());
-      lastChosen_.assign(1, -1);
-      setSceneUniforms(v, view);
+    if (view.hasShadowSpot && lightReaches(view.shadowSpot, it)) {
+      drawSplit(view, it, pointsOnly, cache, stats);
+      continue;
     }
-    if (chosen_ != lastChosen_ && !chosen_.empty()) setLightUniforms(v, view);
-    lastChosen_ = chosen_;
-    drawItem(v, it, cache, stats);
+    Variant& v = variant(static_cast<int>(chosen_.size()), false, pointsOnly);
+    use(v, view);
+    drawItem(v, it, cache, stats, true);
   }
   glFrontFace(GL_CCW);
 }

@@ -9,6 +9,7 @@
 
 #include "engine/render/GlProgram.h"
 #include "engine/render/RenderStats.h"
+#include "engine/render/SpotFootprint.h"
 
 namespace hush::render {
 
@@ -28,17 +29,24 @@ class LitPass {
         cameraPos, fogColor, fogDensity, lightPos, lightDir, lightColor, lightCone, spotPos, spotDir, spotColor,
         spotCone, shadowMap;
     std::uint64_t frameSet = 0;  // frame whose scene-wide uniforms it holds
+    std::uint64_t lightsFrame = 0;
+    std::vector<int> lights;  // the lights its light uniforms hold in lightsFrame
   };
   Variant& variant(int lights, bool shadow, bool pointsOnly);
   void chooseLights(const SceneView& view, const DrawItem& item);
+  void use(Variant& v, const SceneView& view);
   void setSceneUniforms(Variant& v, const SceneView& view);
   void setLightUniforms(const Variant& v, const SceneView& view);
-  void drawItem(const Variant& v, const DrawItem& item, GpuCache& cache, RenderStats& stats);
+  void drawItem(const Variant& v, const DrawItem& item, GpuCache& cache, RenderStats& stats, bool count);
+  // Draws with the spot light only where it may light the object.
+  void drawSplit(const SceneView& view, const DrawItem& item, bool pointsOnly, GpuCache& cache, RenderStats& stats);
 
   bool gles_;
   Variant variants_[2][2][kMaxLitLights + 1];  // [point lights only][shadowed spot][lights]
   std::uint64_t frame_ = 0;
-  std::vector<int> chosen_, lastChosen_;
+  const Variant* current_ = nullptr;
+  std::vector<int> chosen_;
+  SpotFootprint footprint_;
 };
 
 }  // namespace hush::render

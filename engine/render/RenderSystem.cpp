@@ -126,7 +126,11 @@ void RenderSystem::draw(World& world) {
                       std::to_string(st.lights) + " lights" + (st.shadowMap ? ", shadow map" : "") + "\n3D view " +
                       std::to_string(st.sceneWidth) + "x" + std::to_string(st.sceneHeight));
   std::vector<const ui::UiDrawList*> uiLists;
-  if (const auto* uiSystem = world.system<ui::UiSystem>()) uiLists.push_back(&uiSystem->drawList());
+  renderer_->worldUi = nullptr;
+  if (const auto* uiSystem = world.system<ui::UiSystem>()) {
+    uiLists.push_back(&uiSystem->drawList());
+    renderer_->worldUi = &uiSystem->worldLists();
+  }
   uiLists.push_back(&overlay_->drawList());
   renderer_->render(world, w, h, uiLists);
   scaleSum_ += std::min(1.0, static_cast<double>(renderer_->renderScale));

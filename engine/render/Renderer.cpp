@@ -90,6 +90,9 @@ struct Renderer::Impl {
 
   void render(const World& world, const RenderLists& lists, int width, int height,
               const std::vector<const ui::UiDrawList*>& uiLists, float renderScale, int shadowMapSize);
+  const std::vector<ui::WorldUiList>* worldUi = nullptr;
+  std::vector<const ui::WorldUiList*> farFirst;
+  void drawCanvasesInScene();
   void clear(const Camera* camera, unsigned target, int sw, int sh);
   void renderScene(const RenderLists& lists, const Camera& camera, unsigned target, int width, int height,
                    int shadowMapSize);
@@ -129,7 +132,7 @@ void Renderer::Impl::render(const World& world, const RenderLists& lists, int wi
   }
   stats.sceneWidth = sw;
   stats.sceneHeight = sh;
-  const Camera* camera = Camera::mainCamera(world);
+  const Camera* camera = Camera::viewCamera(world);
   clear(camera, target, sw, sh);
   // The shadow map shrinks with the 3D view, keeping its texels about as big on screen.
   const int mapSize = static_cast<int>(static_cast<float>(shadowMapSize) * std::min(1.0f, renderScale) + 0.5f);
@@ -159,8 +162,21 @@ void Renderer::Impl::renderScene(const RenderLists& lists, const Camera& camera,
   lit.draw(view, shadow.texture(), cache, stats);
   outlines.draw(view, lists, cache, stats);
   particles.draw(view, lists, cache, stats);
+  if (worldUi) drawCanvasesInScene();
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
+}
+
+// Far ones first, so a label seen through a nearer one's translucent back blends right.
+void Renderer::Impl::drawCanvasesInScene() {
+  farFirst.clear();
+  for (const ui::WorldUiList& w : *worldUi) farFirst.push_back(&w);
+  const auto distance = [&](const ui::WorldUiList* w) {
+    return glm::length(Vec3(w->localToWorld[3]) - view.cameraPos);
+  };
+  std::stable_sort(farFirst.begin(), farFirst.end(),
+                   [&](const ui::WorldUiList* a, const ui::WorldUiList* b) { return distance(a) > distance(b); });
+  for (const ui::WorldUiList* w : farFirst) ui.drawInScene(*w, view.viewProj, cache, stats);
 }
 
 Renderer::Renderer(bool gles) : impl_(std::make_unique<Impl>(gles)) {}
@@ -169,6 +185,7 @@ Renderer::~Renderer() = default;
 void Renderer::render(const World& world, int width, int height, const std::vector<const ui::UiDrawList*>& uiLists) {
   static const RenderLists kNothing;
   const RenderLists* lists = RenderLists::of(world);
+  impl_->worldUi = worldUi;
   impl_->render(world, lists ? *lists : kNothing, width, height, uiLists, renderScale, shadowMapSize);
 }
 

@@ -15,6 +15,7 @@
 #include "game/player/PlayerMovementController.h"
 #include "game/ui/TaskSystem.h"
 #include "game/ui/UIController.h"
+#include "game/world/Door.h"
 
 using namespace hush;
 
@@ -259,6 +260,12 @@ void Agent::onEnable() {
   isHaunting = false;
   viewAngle = kBaseViewAngle;
   startSequence(MoveRandomly());
+}
+
+void Agent::onTriggerBegin(const Contact& contact) {
+  if (contact.otherTag != "Door" || !contact.otherObject) return;
+  // The trigger volume is the door's own object or one of its parts.
+  if (auto* door = contact.otherObject->getComponentInParent<Door>(true)) door->RotateDoor();
 }
 
 std::string Agent::stateName() const {

@@ -2,6 +2,7 @@
 
 #include <recastnavigation/DetourNavMesh.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -82,8 +83,10 @@ TEST_F(NavigationTest, AgentWalksAroundTheWallAndReportsRemainingDistance) {
   // Around the gap at x > 6: much longer than the straight 10 m.
   EXPECT_GT(a.remainingDistance(), 20.0f);
   bool crossedGap = false;
+  float fastest = 0.0f;
   for (int i = 0; i < 60 * 20 && a.remainingDistance() > a.stoppingDistance; ++i) {
     frames(1);
+    fastest = std::max(fastest, glm::length(Vec3(a.velocity().x, 0, a.velocity().z)));
     const Vec3 p = a.transform().position();
     if (std::abs(p.z) < 0.5f) {
       crossedGap = true;
@@ -93,7 +96,8 @@ TEST_F(NavigationTest, AgentWalksAroundTheWallAndReportsRemainingDistance) {
   EXPECT_TRUE(crossedGap);
   EXPECT_LE(a.remainingDistance(), a.stoppingDistance);
   EXPECT_LT(glm::length(a.transform().position() - Vec3(-5, 0, 5)), 0.6f);
-  EXPECT_GT(glm::length(Vec3(a.velocity().x, 0, a.velocity().z)) , -1.0f);
+  // On the long straights it walks at its speed, and never faster.
+  EXPECT_NEAR(fastest, a.speed, 0.05f * a.speed);
 }
 
 TEST_F(NavigationTest, StoppedAgentHoldsStillAndGoesOnWhenReleased) {
@@ -131,27 +135,27 @@ TEST_F(NavigationTest, TeleportedAgentIsReseatedWhereItWasPut) {
   EXPECT_LT(glm::length(a.transform().position() - Vec3(5, 0, 5)), 0.2f);
 }
 
+// The room's mesh, from the cache in dir or baked (and cached there); it must
+// be usable either way.
+void bakeWithCacheIn(const std::filesystem::path& dir) {
+  World world;
+  auto& nav = world.addSystem<NavigationSystem>(dir);
+  nav.setGeometrySource([](World&, NavGeometry& g, int) { g = roomWithWall(); });
+  world.createObject("Navigation").addComponent<NavMeshSurface>();
+  ASSERT_NE(nav.mesh(world), nullptr);
+  EXPECT_TRUE(nav.mesh(world)->nearestPoint({3, 0, 5}, 0.5f));
+}
+
 TEST(NavMeshCache, SecondBakeOfTheSameGeometryComesFromTheCacheFile) {
   const auto dir = std::filesystem::temp_directory_path() / ("hush-nav-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   for (int run = 0; run < 2; ++run) {
-    World world;
-    auto& nav = world.addSystem<NavigationSystem>(dir);
-    nav.setGeometrySource([](World&, NavGeometry& g, int) { g = roomWithWall(); });
-    world.createObject("Navigation").addComponent<NavMeshSurface>();
-    ASSERT_NE(nav.mesh(world), nullptr);
+    bakeWithCacheIn(dir);
     EXPECT_TRUE(std::filesystem::exists(dir / "navmesh.cache"));
   }
   // A cache cut short (a write that was killed) is baked again, not trusted.
   std::filesystem::resize_file(dir / "navmesh.cache", std::filesystem::file_size(dir / "navmesh.cache") / 2);
-  {
-    World world;
-    auto& nav = world.addSystem<NavigationSystem>(dir);
-    nav.setGeometrySource([](World&, NavGeometry& g, int) { g = roomWithWall(); });
-    world.createObject("Navigation").addComponent<NavMeshSurface>();
-    ASSERT_NE(nav.mesh(world), nullptr);
-    EXPECT_TRUE(nav.mesh(world)->nearestPoint({3, 0, 5}, 0.5f));
-  }
+  bakeWithCacheIn(dir);
   std::filesystem::remove_all(dir);
 }
 
@@ -161,15 +165,7 @@ TEST(NavMeshCache, ACacheDamagedBehindAGoodHeaderIsBakedAgain) {
   const auto dir = std::filesystem::temp_directory_path() / ("hush-nav-damaged-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   const auto file = dir / "navmesh.cache";
-  auto bakeOnce = [&] {
-    World world;
-    auto& nav = world.addSystem<NavigationSystem>(dir);
-    nav.setGeometrySource([](World&, NavGeometry& g, int) { g = roomWithWall(); });
-    world.createObject("Navigation").addComponent<NavMeshSurface>();
-    ASSERT_NE(nav.mesh(world), nullptr);
-    EXPECT_TRUE(nav.mesh(world)->nearestPoint({3, 0, 5}, 0.5f));
-  };
-  bakeOnce();
+  bakeWithCacheIn(dir);
   const auto size = std::filesystem::file_size(file);
   {
     std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
@@ -177,7 +173,7 @@ TEST(NavMeshCache, ACacheDamagedBehindAGoodHeaderIsBakedAgain) {
     f.seekp(32 + offsetof(dtMeshHeader, polyCount));  // past magic, key, size and checksum
     f.write(reinterpret_cast<const char*>(&polygons), sizeof(polygons));
   }
-  bakeOnce();
+  bakeWithCacheIn(dir);
   EXPECT_EQ(std::filesystem::file_size(file), size);  // written again whole
   std::filesystem::remove_all(dir);
 }

@@ -3,6 +3,7 @@
 #include <typeindex>
 
 #include "engine/core/Log.h"
+#include "engine/input/InputSystem.h"
 #include "engine/media/CutsceneDirector.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/UiImage.h"
@@ -264,6 +265,49 @@ TEST_F(UIControllerTest, TheExitButtonKeepsOnlyItsLastActionAndAResetClearsIt) {
   ui->ResetInteractionPanel();
   EXPECT_FALSE(ui->exitBtn->activeSelf());
   EXPECT_EQ(exitButton->handlerCount(), 0u);
+}
+
+TEST_F(UIControllerTest, TheMouseStaysFreeWhileAPanelWithButtonsIsUp) {
+  InputSystem& input = InputSystem::of(rig.world);
+  build(false);
+  rig.step();
+  EXPECT_FALSE(input.mouseCaptureAllowed()) << "the menu is up";
+  ui->CloseAllPanels();
+  rig.step();
+  EXPECT_TRUE(input.mouseCaptureAllowed());
+  ui->OpenLosePanel();
+  rig.step();
+  EXPECT_FALSE(input.mouseCaptureAllowed());
+  ui->CloseAllPanels();
+  win->setActive(true);
+  rig.step();
+  EXPECT_FALSE(input.mouseCaptureAllowed());
+}
+
+TEST_F(UIControllerTest, AbsentFadesAreReportedAndTheirStepsSkipped) {
+  build(false);
+  rig.world.destroy(rig.fades->object());
+  rig.step();
+  LogCapture log;
+  ui->GameStart();
+  ui->OpenWinPanel();
+  rig.step(90);
+  EXPECT_TRUE(log.contains(LogLevel::Warning, "UIController: no BlackScreen; the start fade is skipped."));
+  EXPECT_TRUE(log.contains(LogLevel::Warning, "UIController: no BlackScreen; the ending is skipped."));
+  EXPECT_TRUE(menu->activeSelf()) << "play does not begin without its fade";
+  EXPECT_EQ(finalCutPlays, 0);
+  EXPECT_EQ(returnButton->handlerCount(), 1u) << "the return button is armed all the same";
+}
+
+TEST_F(UIControllerTest, AnAbsentDialogSystemIsReportedAndPlayStillBegins) {
+  build(false);
+  rig.world.destroy(rig.dialogs->object());
+  rig.step();
+  LogCapture log;
+  ui->GameStart();
+  rig.runUntil([&] { return rig.tasks->currentKey() == "Find"; });
+  EXPECT_TRUE(log.contains(LogLevel::Warning, "UIController: no DialogSystem; the \"Start\" line is skipped."));
+  EXPECT_FALSE(menu->activeSelf());
 }
 
 }  // namespace
