@@ -91,7 +91,8 @@ TEST(TestbedWorldTest, EveryUsableObjectIsOutlinedAndTitledInPersian) {
   int count = 0;
   for (Interactable* i : room.world.findComponents<Interactable>(true)) {
     ++count;
-    EXPECT_NE(i->outlineEffect(), nullptr) << i->object().path();
+    // Objects switched off at load (the held gun) find their outline when first switched on.
+    EXPECT_NE(i->object().getComponent<Outline>(), nullptr) << i->object().path();
     ASSERT_TRUE(i->Data) << i->object().path();
     EXPECT_GE(static_cast<unsigned char>(i->Data->Title[0]), 0xD8) << i->object().path() << " has a Persian title";
   }
