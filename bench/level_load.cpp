@@ -12,6 +12,7 @@
 #include "engine/level/LevelLoader.h"
 #include "engine/reflect/EventList.h"
 #include "engine/reflect/TypeRegistry.h"
+#include "tests/support/GltfBuilder.h"
 
 namespace fs = std::filesystem;
 using namespace hush;
@@ -74,8 +75,8 @@ fs::path makeLevel(int rooms) {
   return dir;
 }
 
-// Loads the level into a fresh world per iteration; the world's teardown is
-// part of each iteration.
+// Loads the level into a fresh world per iteration (the world's teardown is
+// part of each iteration) and reports its objects.
 void loadRepeatedly(benchmark::State& state, const fs::path& dir) {
   std::size_t objects = 0;
   for (auto _ : state) {
@@ -113,6 +114,40 @@ void BM_LevelLoadAndTeardownWideParent(benchmark::State& state) {
   loadRepeatedly(state, makeWideLevel(static_cast<int>(state.range(0))));
 }
 BENCHMARK(BM_LevelLoadAndTeardownWideParent)->Arg(10'000)->Arg(160'000)->Unit(benchmark::kMillisecond);
+
+// A house authored as content: a glTF model of `nodes` furniture parts (box
+// meshes with colliders, named layers and a shared material in their extras)
+// placed five times, about 5 * (nodes + 1) objects.
+fs::path makeModelLevel(int nodes) {
+  const fs::path dir =
+      fs::temp_directory_path() / ("hush_bench_model_" + std::to_string(::getpid()) + "_" + std::to_string(nodes));
+  fs::create_directories(dir / "models");
+  fs::create_directories(dir / "materials");
+  std::ofstream(dir / "materials/wood.json") << R"({"baseColor": [0.42, 0.3, 0.22], "specular": 0.3})";
+  testing::GltfBuilder g;
+  const int meshes[3] = {g.box("Leg", {0, 0, 0}, {0.05f, 0.7f, 0.05f}), g.box("Top", {0, 0.7f, 0}, {1.4f, 0.75f, 0.8f}),
+                         g.box("Shelf", {0, 0, 0}, {1.6f, 1.8f, 0.45f})};
+  const int house = g.node({{"name", "House"}});
+  for (int i = 0; i < nodes; ++i)
+    g.node({{"name", "Part " + std::to_string(i)},
+            {"mesh", meshes[i % 3]},
+            {"translation", {i % 40, 0, i / 40}},
+            {"extras", {{"collider", "box"}, {"layer", "Wood"}, {"material", "materials/wood.json"}}}},
+           house);
+  std::ofstream(dir / "models/house.glb", std::ios::binary) << g.glb();
+  nlohmann::json objects = nlohmann::json::array();
+  for (int i = 0; i < 5; ++i)
+    objects.push_back(
+        {{"name", "Storey " + std::to_string(i)}, {"position", {0, i * 3, 0}}, {"model", "models/house.glb"}});
+  nlohmann::json level{{"physics", {{"layers", {{"Wood", 8}}}}}, {"objects", objects}};
+  std::ofstream(dir / "level.json") << level.dump();
+  return dir;
+}
+
+void BM_ModelLevelLoad(benchmark::State& state) {
+  loadRepeatedly(state, makeModelLevel(static_cast<int>(state.range(0))));
+}
+BENCHMARK(BM_ModelLevelLoad)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 // The peer: reading and parsing the level file alone, with no scene built.
 void BM_JsonParseOnly(benchmark::State& state) {

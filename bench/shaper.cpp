@@ -13,6 +13,7 @@
 #include "bench/ConsoleOptions.h"
 #include "engine/core/Utf8.h"
 #include "game/text/RtlTextShaper.h"
+#include "game/text/Utf8ShapingLoop.h"
 
 namespace {
 
@@ -53,6 +54,22 @@ void BM_RtlTextShaper(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * totalBytes()));
 }
 BENCHMARK(BM_RtlTextShaper);
+
+// The character-at-a-time path that processors without 512-bit byte
+// permutes take, for reference.
+void BM_RtlTextShaperStepwise(benchmark::State& state) {
+  for (auto _ : state) {
+    for (const std::string& line : kLines) {
+      std::string shaped(Utf8ShapingLoop::wholeOutputBound(line.size()), '\0');
+      const char* end = Utf8ShapingLoop::shapeWholeStepwise(reinterpret_cast<const unsigned char*>(line.data()),
+                                                            line.size(), shaped.data(), true);
+      shaped.resize(static_cast<std::size_t>(end - shaped.data()));
+      benchmark::DoNotOptimize(shaped);
+    }
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * totalBytes()));
+}
+BENCHMARK(BM_RtlTextShaperStepwise);
 
 // The whole-text UTF-16 path, for reference: conversions included.
 void BM_RtlTextShaperViaUtf16(benchmark::State& state) {
@@ -147,6 +164,10 @@ int main(int argc, char** argv) {
     if (const double fribidi = reporter.time("BM_FriBidiJoinAndShape"); fribidi > 0) {
       std::printf("RtlTextShaper is %.1fx faster than FriBidi joining and shaping (goal: at least 10x) - %s\n",
                   fribidi / ours, fribidi / ours >= 10.0 ? "met" : "NOT met");
+    }
+    if (const double stepwise = reporter.time("BM_RtlTextShaperStepwise"); stepwise > 0) {
+      std::printf("  (one character at a time, as without 512-bit byte permutes: %.1fx)\n",
+                  reporter.time("BM_FriBidiJoinAndShape") / stepwise);
     }
     if (const double full = reporter.time("BM_FriBidiWithParagraphLevels"); full > 0) {
       std::printf("RtlTextShaper is %.1fx faster than FriBidi with paragraph levels, joining and shaping\n",

@@ -22,7 +22,8 @@ auto sample(const std::vector<AnimationKey>& keys, float t, F blend) -> decltype
 
 Vec3 AnimationTrack::sampleVector(float time) const {
   if (keys.empty()) return property == AnimatedProperty::Scale ? Vec3(1) : Vec3(0);
-  return sample(keys, time, [](const AnimationKey& a, const AnimationKey& b, float f) { return glm::mix(a.value, b.value, f); });
+  return sample(keys, time,
+                [](const AnimationKey& a, const AnimationKey& b, float f) { return glm::mix(a.value, b.value, f); });
 }
 
 Quat AnimationTrack::sampleRotation(float time) const {
@@ -30,6 +31,29 @@ Quat AnimationTrack::sampleRotation(float time) const {
   return sample(keys, time, [](const AnimationKey& a, const AnimationKey& b, float f) {
     return math::slerp(math::euler(a.value), math::euler(b.value), f);
   });
+}
+
+void AnimationClip::takeSource() {
+  if (!source) return;
+  tracks.clear();
+  for (const GltfChannel& ch : source->channels) {
+    AnimationTrack t;
+    t.path = ch.target;
+    t.property = ch.path == GltfChannel::Translation ? AnimatedProperty::Position
+                 : ch.path == GltfChannel::Rotation  ? AnimatedProperty::Rotation
+                                                     : AnimatedProperty::Scale;
+    for (std::size_t k = 0; k < ch.times.size(); ++k) {
+      const Vec4& v = ch.values[k];
+      const Vec3 value =
+          t.property == AnimatedProperty::Rotation ? math::eulerAngles(Quat(v.w, v.x, v.y, v.z)) : Vec3(v.x, v.y, v.z);
+      // A step key holds until the next: a copy just before it ends the hold.
+      if (ch.step && k > 0) t.keys.push_back({std::max(ch.times[k] - 1e-4f, ch.times[k - 1]), t.keys.back().value});
+      t.keys.push_back({ch.times[k], value});
+    }
+    tracks.push_back(std::move(t));
+  }
+  length = source->length;
+  source.reset();
 }
 
 float AnimationClip::localTime(float played) const {

@@ -5,10 +5,15 @@
 //     {"path": "Body/LeftLeg", "property": "rotation", "keys": [{"time": 0, "value": [20, 0, 0]}, ...]}]}
 // "path" is relative to the state machine's object ("" is the object itself);
 // "property" is "position", "rotation" (Euler degrees) or "scale".
+// A clip may come from a glTF model instead of tracks written out:
+//   {"name": "walk", "loop": true, "source": "models/figure.glb#Walk"}
+// Its channels animate the objects built for the model's nodes, with paths
+// from the object that carries the model.
 
 #include <string>
 #include <vector>
 
+#include "engine/level/GltfModel.h"
 #include "engine/math/Math.h"
 #include "engine/reflect/Codec.h"
 
@@ -37,7 +42,11 @@ struct AnimationClip {
   float length = 1.0f;
   bool loop = true;
   std::vector<AnimationTrack> tracks;
+  std::shared_ptr<GltfClip> source;
 
+  // Tracks and length from the source clip, when one is set; the state
+  // machine calls it before its first play.
+  void takeSource();
   // Time inside the clip after playing `played` seconds.
   float localTime(float played) const;
 };

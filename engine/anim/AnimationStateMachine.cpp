@@ -13,6 +13,7 @@ namespace hush {
 void AnimationStateMachine::prepare() {
   if (prepared_) return;
   prepared_ = true;
+  for (auto& clip : clips) clip.takeSource();
   for (auto& clip : clips)
     for (auto& track : clip.tracks)
       std::stable_sort(track.keys.begin(), track.keys.end(),
@@ -216,7 +217,8 @@ HUSH_REGISTER_TYPES(registerAnimationTypes) {
       .field("name", &AnimationClip::name)
       .field("length", &AnimationClip::length)
       .field("loop", &AnimationClip::loop)
-      .field("tracks", &AnimationClip::tracks);
+      .field("tracks", &AnimationClip::tracks)
+      .field("source", &AnimationClip::source);
   record<AnimationParameter>("AnimationParameter")
       .field("name", &AnimationParameter::name)
       .field("type", &AnimationParameter::type)

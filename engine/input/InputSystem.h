@@ -56,6 +56,12 @@ class InputSystem : public WorldSystem {
   bool startRecording(const std::string& path);
   void stopRecording();
 
+  // Whether an on-screen control lies at a screen point; a click there works
+  // the control instead of capturing the mouse for looking. The UI system
+  // sets it.
+  void setControlTest(std::function<bool(Vec2)> test) { controlTest_ = std::move(test); }
+  bool controlAt(Vec2 screenPoint) const { return controlTest_ && controlTest_(screenPoint); }
+
   void setTouchEmulation(bool on) { touchEmulation_ = on; }
   bool touchEmulation() const { return touchEmulation_; }
   // True on Android and iOS builds, and on a desktop in touch mode.
@@ -73,6 +79,15 @@ class InputSystem : public WorldSystem {
   };
   // This frame's window events.
   const WindowEvents& windowEvents() const { return window_; }
+  // Whether a click may capture the mouse for looking around. A screen that
+  // needs the pointer (a menu) turns it off, which also frees a captured mouse.
+  void setMouseCaptureAllowed(bool allowed) { mouseCaptureAllowed_ = allowed; }
+  bool mouseCaptureAllowed() const { return mouseCaptureAllowed_ && pointerHolds_ == 0; }
+  // Panels whose controls want the pointer (a lock's wheels) hold it free
+  // while shown, each for itself, whatever the screens above allow.
+  void holdPointerFree(bool hold) {
+    pointerHolds_ = hold ? pointerHolds_ + 1 : (pointerHolds_ > 0 ? pointerHolds_ - 1 : 0);
+  }
   // Sees every SDL_Event (as const SDL_Event*) before this system does, for
   // the developer overlay; returns an id for removeRawEventListener.
   using RawEventListener = std::function<void(const void* sdlEvent)>;
@@ -164,6 +179,9 @@ class InputSystem : public WorldSystem {
   float wheel_ = 0.0f;
   bool mousePresent_ = false;
   bool touchEmulation_ = false;
+  std::function<bool(Vec2)> controlTest_;
+  bool mouseCaptureAllowed_ = true;
+  int pointerHolds_ = 0;
   bool padConnected_ = false;
   bool padTouched_ = false;  // a script or test drove the pad
   float lookX_ = 0.0f, lookY_ = 0.0f;

@@ -173,6 +173,7 @@ void SdlInputSource::releaseFinger(std::int64_t touchId, std::int64_t fingerId) 
 void SdlInputSource::pump(InputSystem& input, World& world) {
   for (const auto& key : lifted_) fingers_.erase(key);
   lifted_.clear();
+  if (!input.mouseCaptureAllowed() && SDL_GetRelativeMouseMode()) SDL_SetRelativeMouseMode(SDL_FALSE);
   SDL_Event e;
   InputSystem::WindowEvents window;
   while (SDL_PollEvent(&e)) {
@@ -215,7 +216,8 @@ void SdlInputSource::pump(InputSystem& input, World& world) {
         if (e.key.repeat) break;
         Key k = keyFromScancode(e.key.keysym.scancode);
         if (k == Key::Unknown) break;
-        if (k == Key::Escape && e.type == SDL_KEYDOWN && SDL_GetRelativeMouseMode()) SDL_SetRelativeMouseMode(SDL_FALSE);
+        if (k == Key::Escape && e.type == SDL_KEYDOWN && SDL_GetRelativeMouseMode())
+          SDL_SetRelativeMouseMode(SDL_FALSE);
         input.apply(e.type == SDL_KEYDOWN ? InputEvent::keyDown(k) : InputEvent::keyUp(k), world);
         break;
       }
@@ -245,11 +247,13 @@ void SdlInputSource::pump(InputSystem& input, World& world) {
         // A click in the window captures the mouse for looking around, as
         // first-person games do on a desktop; Escape lets it go. In touch
         // mode the mouse is a finger and stays free.
+        // A click on an on-screen control (a lock's wheel, an inventory
+        // slot) works the control and leaves the mouse free.
+        Vec2 at = mappingFor(e.button.windowID, world).map(float(e.button.x), float(e.button.y));
         if (e.type == SDL_MOUSEBUTTONDOWN && b == MouseButton::Left && !input.touchEmulation() &&
-            !SDL_GetRelativeMouseMode())
+            input.mouseCaptureAllowed() && !SDL_GetRelativeMouseMode() && !input.controlAt(at))
           SDL_SetRelativeMouseMode(SDL_TRUE);
         // Make sure the press happens where the button was pressed.
-        Vec2 at = mappingFor(e.button.windowID, world).map(float(e.button.x), float(e.button.y));
         if (at != input.mousePosition()) input.apply(InputEvent::mouseMove(at), world);
         input.apply(e.type == SDL_MOUSEBUTTONDOWN ? InputEvent::mouseDown(b) : InputEvent::mouseUp(b), world);
         break;

@@ -8,7 +8,18 @@ std::unordered_map<std::type_index, AssetLoaders::Loader>& loaders() {
   static std::unordered_map<std::type_index, AssetLoaders::Loader> map;
   return map;
 }
+std::unordered_map<std::type_index, AssetLoaders::PartLoader>& partLoaders() {
+  static std::unordered_map<std::type_index, AssetLoaders::PartLoader> map;
+  return map;
+}
 }  // namespace
+
+void AssetLoaders::addPart(std::type_index type, PartLoader loader) { partLoaders()[type] = std::move(loader); }
+
+const AssetLoaders::PartLoader* AssetLoaders::findPart(std::type_index type) {
+  auto it = partLoaders().find(type);
+  return it == partLoaders().end() ? nullptr : &it->second;
+}
 
 void AssetLoaders::add(std::type_index type, Loader loader) { loaders()[type] = std::move(loader); }
 

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 #include <typeindex>
 
 namespace hush {
@@ -27,6 +28,23 @@ class AssetLoaders {
   static void add(std::type_index type, Loader loader);
   static const Loader* find(std::type_index type);
 
+  // A part of an asset, named "file#part" in level data (one mesh of a glTF
+  // model: "models/kit.glb#Chair"): read from the whole, which loads once.
+  struct PartLoader {
+    std::type_index whole = std::type_index(typeid(void));
+    std::function<std::shared_ptr<void>(const std::shared_ptr<void>& whole, const std::string& part)> read;
+  };
+  template <class Whole, class T>
+  static bool addPart(std::shared_ptr<T> (*fn)(const Whole&, const std::string& part)) {
+    addPart(std::type_index(typeid(T)),
+            {std::type_index(typeid(Whole)), [fn](const std::shared_ptr<void>& w, const std::string& part) {
+               return std::shared_ptr<void>(fn(*std::static_pointer_cast<Whole>(w), part));
+             }});
+    return true;
+  }
+  static void addPart(std::type_index type, PartLoader loader);
+  static const PartLoader* findPart(std::type_index type);
+
   template <class T>
   static std::shared_ptr<T> load(const std::filesystem::path& file) {
     const Loader* l = find(std::type_index(typeid(T)));
@@ -38,6 +56,9 @@ class AssetLoaders {
 
 #define HUSH_ASSET_CONCAT_(a, b) a##b
 #define HUSH_ASSET_CONCAT(a, b) HUSH_ASSET_CONCAT_(a, b)
-#define HUSH_REGISTER_ASSET_LOADER(Type, fn)                                       \
+#define HUSH_REGISTER_ASSET_LOADER(Type, fn)                                         \
   [[maybe_unused]] static const bool HUSH_ASSET_CONCAT(hushAssetLoader_, __LINE__) = \
       ::hush::AssetLoaders::add<Type>(&fn);
+#define HUSH_REGISTER_ASSET_PART(Whole, Type, fn)                                  \
+  [[maybe_unused]] static const bool HUSH_ASSET_CONCAT(hushAssetPart_, __LINE__) = \
+      ::hush::AssetLoaders::addPart<Whole, Type>(&fn);

@@ -19,6 +19,8 @@
 #include "engine/core/Printable.h"
 #include "engine/core/World.h"
 #include "engine/level/AssetLoaders.h"
+#include "engine/level/GltfModel.h"
+#include "engine/level/GltfScene.h"
 #include "engine/level/PhysicsSettingsReader.h"
 #include "engine/reflect/Codec.h"
 #include "engine/reflect/DataAsset.h"
@@ -68,8 +70,8 @@ struct PendingComponent {
   }
 };
 
-const char* const kObjectKeys[] = {"name",     "tag",   "layer",      "active",  "position",
-                                   "rotation", "scale", "components", "children"};
+const char* const kObjectKeys[] = {"name",     "tag",   "layer",      "active",   "position",
+                                   "rotation", "scale", "components", "children", "model"};
 const char* const kOverrideKeys[] = {"tag",      "layer", "active",     "position",
                                      "rotation", "scale", "components", "children"};
 
@@ -109,6 +111,7 @@ class DataAssetReadContext : public reflect::ReadContext {
   }
   std::shared_ptr<void> loadAsset(std::type_index type, const std::string& path) override;
   World& world() override { return world_; }
+  std::filesystem::path levelFolder() const override;
 
  private:
   Loader& loader_;
@@ -263,6 +266,7 @@ class Loader {
   }
 
   std::shared_ptr<void> loadAsset(std::type_index type, const std::string& rel) {
+    if (auto hash = rel.rfind('#'); hash != std::string::npos) return loadAssetPart(type, rel, hash);
     const fs::path file = checkedPath(rel, "asset");
     const auto key = std::make_pair(type, file.string());
     if (auto it = assets_.find(key); it != assets_.end()) return it->second;
@@ -328,6 +332,63 @@ class Loader {
     throw LevelFault{file.display + ": " + (where.empty() ? "" : where + ": ") + what};
   }
 
+  // "file#part": a part of a whole asset, which loads once.
+  std::shared_ptr<void> loadAssetPart(std::type_index type, const std::string& rel, std::size_t hash) {
+    const AssetLoaders::PartLoader* part = AssetLoaders::findPart(type);
+    if (!part) throw LoadError("'" + rel + "': assets of this type have no parts to name after '#'");
+    const std::shared_ptr<void> whole = loadAsset(part->whole, rel.substr(0, hash));
+    const auto key = std::make_pair(type, checkedPath(rel.substr(0, hash), "asset").string() + rel.substr(hash));
+    if (auto it = assets_.find(key); it != assets_.end()) return it->second;
+    std::shared_ptr<void> asset;
+    try {
+      asset = part->read(whole, rel.substr(hash + 1));
+    } catch (const std::exception& e) {
+      throw LoadError("cannot load '" + rel + "': " + e.what());
+    }
+    assets_.emplace(key, asset);
+    return asset;
+  }
+
+  // The objects of a glTF model's default scene below o, one per node; their
+  // extras are level data written in the model file, where '~' is o.
+  void buildModel(SceneObject& o, const Json& value, const SourceFile& file) {
+    if (!value.is_string())
+      fail(file, o.path(), "model: expected the path of a .gltf or .glb file, got " + describe(value));
+    const std::string rel = value.get<std::string>();
+    std::shared_ptr<GltfModel> model;
+    try {
+      model = std::static_pointer_cast<GltfModel>(loadAsset(std::type_index(typeid(GltfModel)), rel));
+    } catch (const LoadError& e) {
+      fail(file, o.path(), std::string("model: ") + e.what());
+    }
+    const fs::path full = checkedPath(rel, "model");
+    const std::string key = "model:" + full.string();
+    auto it = files_.find(key);
+    if (it == files_.end()) {
+      auto src = std::make_unique<SourceFile>();
+      src->display = (folder_ / fs::path(rel).lexically_normal()).string();
+      try {
+        src->json = gltfSceneDefinitions(*model, rel);
+      } catch (const std::exception& e) {
+        throw LevelFault{src->display + ": " + e.what()};
+      }
+      it = files_.emplace(key, std::move(src)).first;
+    }
+    const SourceFile& src = *it->second;
+    std::vector<SceneObject*> built;
+    built.reserve(src.json.size());
+    for (const Json& entry : src.json) {
+      const int parent = entry["parent"].get<int>();
+      SceneObject* under = parent < 0 ? &o : built[static_cast<std::size_t>(parent)];
+      SceneObject& child =
+          build(entry["definition"], src, under, &o, "nodes[" + std::to_string(entry["node"].get<int>()) + "]");
+      const Json& q = entry["rotation"];
+      child.transform().setLocalRotation(
+          Quat(q[3].get<float>(), q[0].get<float>(), q[1].get<float>(), q[2].get<float>()));
+      built.push_back(&child);
+    }
+  }
+
   // The unique object of that name among the children of parent (the
   // level's roots when parent is null).
   SceneObject* uniqueByName(const SceneObject* parent, const std::string& name, const std::string& path) const {
@@ -349,6 +410,15 @@ class Loader {
 
   // A path inside the level folder, checked; LoadError tells what is wrong.
   fs::path checkedPath(const std::string& rel, const char* what) {
+    // A path named by thousands of renderers is checked on the disk once.
+    const std::string memoKey = std::string(what) + '\n' + rel;
+    if (auto it = checkedPaths_.find(memoKey); it != checkedPaths_.end()) return it->second;
+    fs::path checked = checkPath(rel, what);
+    checkedPaths_.emplace(memoKey, checked);
+    return checked;
+  }
+
+  fs::path checkPath(const std::string& rel, const char* what) {
     if (rel.empty()) throw LoadError(std::string("an empty ") + what + " path");
     const fs::path p(rel);
     if (p.is_absolute() || p.has_root_directory() || p.has_root_name())
@@ -475,6 +545,7 @@ class Loader {
       if (!def.contains("name")) fail(file, at(), "an object needs a \"name\"");
       SceneObject& o = create(def["name"], file, parent, at);
       applyObjectKeys(o, def, file, scope);
+      if (def.contains("model")) buildModel(o, def["model"], file);
       return o;
     }
 
@@ -497,9 +568,11 @@ class Loader {
     SceneObject& o = create(nameJson, def.contains("name") ? file : *tfile, parent, at);
     // The template's own text refers to this instance through '~'.
     applyObjectKeys(o, *tdef, *tfile, &o);
+    if (tdef->contains("model")) buildModel(o, (*tdef)["model"], *tfile);
     templateStack_.pop_back();
     // The instance's keys are written in the outer file, in the outer scope.
     applyObjectKeys(o, def, file, scope);
+    if (def.contains("model")) buildModel(o, def["model"], file);
     if (def.contains("overrides")) {
       const Json& ov = def["overrides"];
       if (!ov.is_object())
@@ -697,6 +770,7 @@ class Loader {
   std::map<std::string, std::pair<const Json*, const SourceFile*>> templateFiles_;  // by path as written
   std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>>& assets_;
   std::set<std::pair<std::type_index, std::string>> readingData_;  // data asset files being read
+  std::unordered_map<std::string, fs::path> checkedPaths_;
   bool runtime_ = false;
   std::string mainFile_;  // blamed for faults that name no file of their own
   SourceFile noLevel_;    // stands for level.json when a template is built alone
@@ -710,6 +784,8 @@ std::filesystem::path LevelReadContext::levelFolder() const { return loader_.fol
 std::shared_ptr<void> LevelReadContext::loadAsset(std::type_index type, const std::string& path) {
   return loader_.loadAsset(type, path);
 }
+
+std::filesystem::path DataAssetReadContext::levelFolder() const { return loader_.folder(); }
 
 std::shared_ptr<void> DataAssetReadContext::loadAsset(std::type_index type, const std::string& path) {
   return loader_.loadAsset(type, path);

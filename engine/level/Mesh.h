@@ -41,6 +41,10 @@ class Mesh {
   std::vector<Vec3> positions;
   std::vector<Vec3> normals;  // empty or one per position
   std::vector<Vec2> uvs;      // empty or one per position
+  // A skinned mesh: up to four joints (indices into its skin's joints, as
+  // floats) and their weights per position; empty otherwise.
+  std::vector<Vec4> joints;
+  std::vector<Vec4> weights;
   std::vector<std::uint32_t> indices;  // triangles, counter-clockwise seen from outside
   std::vector<Submesh> submeshes;      // empty: one part over all indices
   std::vector<MeshMaterial> materials;

@@ -96,6 +96,12 @@ Quat slerpUnclamped(const Quat& a, const Quat& b, float t) {
 }
 Quat slerp(const Quat& a, const Quat& b, float t) { return slerpUnclamped(a, b, clamp01(t)); }
 
+Quat nlerp(const Quat& a, const Quat& b, float t) {
+  const Quat bb = glm::dot(a, b) < 0 ? -b : b;
+  const float u = clamp01(t);
+  return glm::normalize(a * (1.0f - u) + bb * u);
+}
+
 float inverseLerp(float a, float b, float v) {
   if (std::abs(b - a) < 1e-12f) return 0.0f;
   return clamp01((v - a) / (b - a));

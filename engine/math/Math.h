@@ -65,6 +65,8 @@ Vec3 lerp(const Vec3& a, const Vec3& b, float t);  // t clamped to 0..1
 Vec3 lerpUnclamped(const Vec3& a, const Vec3& b, float t);
 Quat slerp(const Quat& a, const Quat& b, float t);  // t clamped, shortest way
 Quat slerpUnclamped(const Quat& a, const Quat& b, float t);
+// Normalised linear blend, the shortest way; t clamped.
+Quat nlerp(const Quat& a, const Quat& b, float t);
 Color lerp(const Color& a, const Color& b, float t);
 
 float moveTowards(float current, float target, float maxDelta);

@@ -90,6 +90,10 @@ struct TheoraHeaders {
 };
 
 void checkPicture(const th_info& info) {
+  // The coded frame is what the decoder allocates; the picture lies inside it.
+  if (info.frame_width > kMaxPictureSide + 16 || info.frame_height > kMaxPictureSide + 16)
+    fail("the coded frame size " + std::to_string(info.frame_width) + "x" + std::to_string(info.frame_height) +
+         " is out of range");
   if (info.pic_width == 0 || info.pic_height == 0 || info.pic_width > kMaxPictureSide ||
       info.pic_height > kMaxPictureSide)
     fail("the picture size " + std::to_string(info.pic_width) + "x" + std::to_string(info.pic_height) +
@@ -105,8 +109,6 @@ struct TheoraDecoder::State {
   std::unique_ptr<OggStream> stream;
   TheoraHeaders headers;
   th_dec_ctx* decoder = nullptr;
-  ogg_packet pending{};  // the first picture packet, read with the headers
-  bool hasPending = false;
   bool ended = false;
 
   explicit State(const std::vector<std::uint8_t>& bytes) : pages(bytes) {
@@ -168,10 +170,26 @@ TheoraDecoder::~TheoraDecoder() = default;
 
 namespace {
 
-std::uint8_t clampByte(int v) { return static_cast<std::uint8_t>(std::clamp(v, 0, 255)); }
+// Studio-range BT.601, the colour space Theora streams use by default, in
+// fixed point through tables: a picture is a few hundred thousand pixels.
+struct YuvTables {
+  int y[256], rv[256], gu[256], gv[256], bu[256];
+  // (sum >> 8) + 384 -> 0..255; every sum of a luma and chroma term shifts into -384..639.
+  std::uint8_t clamp[1024];
+  YuvTables() {
+    for (int i = 0; i < 256; ++i) {
+      y[i] = (i - 16) * 298 + 128;
+      rv[i] = 409 * (i - 128);
+      gu[i] = -100 * (i - 128);
+      gv[i] = -208 * (i - 128);
+      bu[i] = 516 * (i - 128);
+    }
+    for (int i = 0; i < 1024; ++i) clamp[i] = static_cast<std::uint8_t>(std::clamp(i - 384, 0, 255));
+  }
+};
 
-// Studio-range BT.601, the colour space Theora streams use by default.
 void toRgba(const th_ycbcr_buffer ycbcr, const th_info& info, Image& out) {
+  static const YuvTables t;
   const int w = static_cast<int>(info.pic_width), h = static_cast<int>(info.pic_height);
   if (out.width() != w || out.height() != h) out.resize(w, h);
   const int xdec = !(info.pixel_fmt & 1), ydec = !(info.pixel_fmt & 2);
@@ -182,12 +200,12 @@ void toRgba(const th_ycbcr_buffer ycbcr, const th_info& info, Image& out) {
     const unsigned char* crr = ycbcr[2].data + static_cast<std::ptrdiff_t>(ycbcr[2].stride) * ((py + y) >> ydec);
     std::uint8_t* dst = out.at(0, y);
     for (int x = 0; x < w; ++x) {
-      const int c = (static_cast<int>(yr[px + x]) - 16) * 298;
-      const int d = static_cast<int>(cbr[(px + x) >> xdec]) - 128;
-      const int e = static_cast<int>(crr[(px + x) >> xdec]) - 128;
-      dst[0] = clampByte((c + 409 * e + 128) >> 8);
-      dst[1] = clampByte((c - 100 * d - 208 * e + 128) >> 8);
-      dst[2] = clampByte((c + 516 * d + 128) >> 8);
+      const int cx = (px + x) >> xdec;
+      const int rv = t.rv[crr[cx]], g = t.gu[cbr[cx]] + t.gv[crr[cx]], bu = t.bu[cbr[cx]];
+      const int c = t.y[yr[px + x]];
+      dst[0] = t.clamp[((c + rv) >> 8) + 384];
+      dst[1] = t.clamp[((c + g) >> 8) + 384];
+      dst[2] = t.clamp[((c + bu) >> 8) + 384];
       dst[3] = 255;
       dst += 4;
     }

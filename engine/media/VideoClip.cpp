@@ -17,17 +17,13 @@ constexpr std::uintmax_t kMaxVideoFileBytes = 64u << 20;
 std::shared_ptr<VideoClip> VideoClip::loadFile(const std::filesystem::path& file) {
   std::error_code ec;
   const auto size = std::filesystem::file_size(file, ec);
-  if (ec) throw std::runtime_error(file.string() + ": cannot read the file");
-  if (size > kMaxVideoFileBytes) throw std::runtime_error(file.string() + ": the file is too large for a video clip");
+  if (ec) throw std::runtime_error("cannot read the file");
+  if (size > kMaxVideoFileBytes) throw std::runtime_error("the file is too large for a video clip");
   std::ifstream in(file, std::ios::binary);
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
   if (!in || !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size)))
-    throw std::runtime_error(file.string() + ": cannot read the file");
-  try {
-    return fromBytes(file.filename().string(), std::move(bytes));
-  } catch (const std::runtime_error& e) {
-    throw std::runtime_error(file.string() + ": " + e.what());
-  }
+    throw std::runtime_error("cannot read the file");
+  return fromBytes(file.filename().string(), std::move(bytes));
 }
 
 std::shared_ptr<VideoClip> VideoClip::fromBytes(std::string name, std::vector<std::uint8_t> bytes) {

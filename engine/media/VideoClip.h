@@ -26,7 +26,7 @@ class VideoClip {
   const std::shared_ptr<AudioClip>& sound() const { return sound_; }
   const std::vector<std::uint8_t>& bytes() const { return bytes_; }
 
-  // Throws std::runtime_error naming the file and the reason.
+  // Throws std::runtime_error with the reason (the level loader adds the file).
   static std::shared_ptr<VideoClip> loadFile(const std::filesystem::path& file);
   static std::shared_ptr<VideoClip> fromBytes(std::string name, std::vector<std::uint8_t> bytes);
 

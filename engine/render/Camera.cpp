@@ -10,11 +10,19 @@
 namespace hush {
 
 Camera* Camera::mainCamera(const World& world) {
-  Camera* best = nullptr;
+  Camera* first = nullptr;
   for (Camera* c : world.findComponents<Camera>()) {
     if (!c->enabled()) continue;
-    if (!best || c->depth > best->depth || (c->depth == best->depth && c->main && !best->main)) best = c;
+    if (c->main) return c;
+    if (!first) first = c;
   }
+  return first;
+}
+
+Camera* Camera::viewCamera(const World& world) {
+  Camera* best = mainCamera(world);
+  for (Camera* c : world.findComponents<Camera>())
+    if (c->enabled() && best && c->depth > best->depth) best = c;
   return best;
 }
 

@@ -1,10 +1,14 @@
 #pragma once
 // A view into the scene. Its object's transform places it: it looks along
-// its forward (+Z) axis with its up (+Y) axis up. The renderer draws from the
-// main camera: of the active, enabled cameras, the one of highest `depth`;
-// among equals the first in scene order whose `main` flag is set, else the
-// first. So a menu camera of depth 1 takes over the view while it is on, and
-// the player's camera has it again once the menu camera is switched off.
+// its forward (+Z) axis with its up (+Y) axis up.
+//
+// The main camera (the player's, which the game steers and aims with) is the
+// first active, enabled camera in scene order whose `main` flag is set, or,
+// when none is, the first active, enabled camera. The renderer draws from the
+// view camera: of the active, enabled cameras the one of highest `depth`,
+// the main camera among equals. So a menu or cut-scene camera of higher depth
+// takes over the view while it is on without becoming the player's camera,
+// and the player's camera has the view again once it is switched off.
 
 #include "engine/core/Component.h"
 #include "engine/math/Math.h"
@@ -18,10 +22,11 @@ class Camera : public Component {
   float nearClip = 0.05f;
   float farClip = 100.0f;
   bool main = false;
-  int depth = 0;                                  // the highest active one is the main camera
+  int depth = 0;                                  // the highest active one draws the view
   Color backgroundColor{0.0f, 0.0f, 0.0f, 1.0f};  // sRGB
 
   static Camera* mainCamera(const World& world);
+  static Camera* viewCamera(const World& world);
 
   // Width over height of the screen it draws to.
   float aspect() const;

@@ -12,11 +12,41 @@
 
 namespace hush::render {
 
+LitPass::Variant& LitPass::slot(int lights, bool shadow, bool pointsOnly) {
+  return variants_[pointsOnly && lights > 0 ? 1 : 0][shadow ? 1 : 0][lights];
+}
+
 LitPass::Variant& LitPass::variant(int lights, bool shadow, bool pointsOnly) {
-  pointsOnly = pointsOnly && lights > 0;
-  Variant& v = variants_[pointsOnly ? 1 : 0][shadow ? 1 : 0][lights];
+  Variant& v = slot(lights, shadow, pointsOnly);
   if (v.program) return v;
+  Variant& standIn = slot(kMaxLitLights, true, false);
+  if (!standIn.program) build(standIn, kMaxLitLights, true, false);
+  if (&v != &standIn && std::none_of(pending_.begin(), pending_.end(),
+                                     [&](const Wanted& w) { return &slot(w.lights, w.shadow, w.pointsOnly) == &v; }))
+    pending_.push_back({lights, shadow, pointsOnly});
+  return standIn;
+}
+
+void LitPass::buildPending() {
+  if (pending_.empty()) return;
+  const Wanted w = pending_.front();
+  pending_.erase(pending_.begin());
+  Variant& v = slot(w.lights, w.shadow, w.pointsOnly);
+  if (!v.program) build(v, w.lights, w.shadow, w.pointsOnly);
+}
+
+int LitPass::variantsBuilt() const {
+  int n = 0;
+  for (const auto& byShadow : variants_)
+    for (const auto& byLights : byShadow)
+      for (const Variant& v : byLights) n += v.program ? 1 : 0;
+  return n;
+}
+
+void LitPass::build(Variant& v, int lights, bool shadow, bool pointsOnly) {
+  pointsOnly = pointsOnly && lights > 0;
   v.program = std::make_unique<GlProgram>(shaderSource("lit"), gles_, litVariant(lights, shadow, pointsOnly));
+  v.lightCount = lights;
   const GlProgram& p = *v.program;
   v.model = p.uniform("uModel");
   v.normalMat = p.uniform("uNormalMat");
@@ -41,7 +71,6 @@ LitPass::Variant& LitPass::variant(int lights, bool shadow, bool pointsOnly) {
   v.spotColor = p.uniform("uSpotColor");
   v.spotCone = p.uniform("uSpotCone");
   v.shadowMap = p.uniform("uShadowMap");
-  return v;
 }
 
 // The lights that can reach this object, the strongest first when too many.
@@ -80,12 +109,29 @@ void LitPass::setSceneUniforms(Variant& v, const SceneView& view) {
     glUniform3fv(v.spotColor, 1, &spot.color.x);
     glUniform2f(v.spotCone, spot.cosOuter, spot.cosInner);
   }
+  v.spotOn = true;
+}
+
+// The stand-in lights objects out of the spot light's reach with the spot
+// light's colour set to nothing.
+void LitPass::setSpot(Variant& v, const SceneView& view, bool on) {
+  if (!isStandIn(v) || v.spotOn == on) return;
+  const Vec3 color = on && view.hasShadowSpot ? view.shadowSpot.color : Vec3(0);
+  glUniform3fv(v.spotColor, 1, &color.x);
+  v.spotOn = on;
 }
 
 void LitPass::setLightUniforms(const Variant& v, const SceneView& view) {
+  // Slots beyond the chosen lights (in the stand-in) add nothing.
   Vec4 pos[kMaxLitLights], dir[kMaxLitLights];
   Vec3 col[kMaxLitLights];
   Vec2 cone[kMaxLitLights];
+  for (int k = 0; k < kMaxLitLights; ++k) {
+    pos[k] = Vec4(0, 0, 0, 1);
+    dir[k] = Vec4(0, 0, 1, 1);
+    col[k] = Vec3(0);
+    cone[k] = Vec2(-3.0f, -2.0f);
+  }
   for (std::size_t k = 0; k < chosen_.size(); ++k) {
     const FrameLight& l = view.lights[static_cast<std::size_t>(chosen_[k])];
     // Written so the shader needs no branch per kind of light.
@@ -95,14 +141,27 @@ void LitPass::setLightUniforms(const Variant& v, const SceneView& view) {
     col[k] = l.color;
     cone[k] = l.type == FrameLight::Spot ? Vec2(l.cosOuter, l.cosInner) : Vec2(-3.0f, -2.0f);
   }
-  const auto n = static_cast<GLsizei>(chosen_.size());
+  const auto n = static_cast<GLsizei>(v.lightCount);
   glUniform4fv(v.lightPos, n, &pos[0].x);
   glUniform4fv(v.lightDir, n, &dir[0].x);
   glUniform3fv(v.lightColor, n, &col[0].x);
   glUniform2fv(v.lightCone, n, &cone[0].x);
 }
 
-void LitPass::drawItem(const Variant& v, const DrawItem& it, GpuCache& cache, RenderStats& stats) {
+void LitPass::use(Variant& v, const SceneView& view, bool spot) {
+  if (&v != current_) {
+    current_ = &v;
+    glUseProgram(v.program->id());
+    setSceneUniforms(v, view);
+  }
+  setSpot(v, view, spot);
+  if (v.lightCount == 0 || (v.lightsFrame == frame_ && v.lights == chosen_)) return;
+  setLightUniforms(v, view);
+  v.lightsFrame = frame_;
+  v.lights = chosen_;
+}
+
+void LitPass::drawItem(const Variant& v, const DrawItem& it, GpuCache& cache, RenderStats& stats, bool count) {
   const Material& mat = it.renderer->material;
   glUniformMatrix4fv(v.model, 1, GL_FALSE, &it.model[0][0]);
   glUniformMatrix3fv(v.normalMat, 1, GL_FALSE, &it.normalMat[0][0]);
@@ -131,8 +190,39 @@ void LitPass::drawItem(const Variant& v, const DrawItem& it, GpuCache& cache, Re
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(s.indexCount), GL_UNSIGNED_INT,
                    reinterpret_cast<void*>(static_cast<std::size_t>(s.firstIndex) * 4));
     ++stats.drawCalls;
-    stats.triangles += static_cast<int>(s.indexCount / 3);
+    if (count) stats.triangles += static_cast<int>(s.indexCount / 3);
   }
+}
+
+void LitPass::drawSplit(const SceneView& view, const DrawItem& it, bool pointsOnly, GpuCache& cache,
+                        RenderStats& stats) {
+  const int lights = static_cast<int>(chosen_.size());
+  const PixelRect object = footprint_.objectRect(it);
+  const PixelRect lit = footprint_.litRect(it, object);
+  if (lit.empty() || lit.contains(object)) {
+    Variant& v = variant(lights, !lit.empty(), pointsOnly);
+    use(v, view, !lit.empty());
+    drawItem(v, it, cache, stats, true);
+    return;
+  }
+  // The lit rectangle, then the bands of the object's rectangle around it.
+  const PixelRect bands[4] = {{object.x0, object.y0, object.x1, lit.y0},
+                              {object.x0, lit.y1, object.x1, object.y1},
+                              {object.x0, lit.y0, lit.x0, lit.y1},
+                              {lit.x1, lit.y0, object.x1, lit.y1}};
+  glEnable(GL_SCISSOR_TEST);
+  Variant& withSpot = variant(lights, true, pointsOnly);
+  use(withSpot, view, true);
+  glScissor(lit.x0, lit.y0, lit.x1 - lit.x0, lit.y1 - lit.y0);
+  drawItem(withSpot, it, cache, stats, true);
+  Variant& without = variant(lights, false, pointsOnly);
+  for (const PixelRect& band : bands) {
+    if (band.empty()) continue;
+    use(without, view, false);
+    glScissor(band.x0, band.y0, band.x1 - band.x0, band.y1 - band.y0);
+    drawItem(without, it, cache, stats, false);
+  }
+  glDisable(GL_SCISSOR_TEST);
 }
 
 void LitPass::draw(const SceneView& view, unsigned shadowMap, GpuCache& cache, RenderStats& stats) {
@@ -140,24 +230,20 @@ void LitPass::draw(const SceneView& view, unsigned shadowMap, GpuCache& cache, R
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, shadowMap);
   glActiveTexture(GL_TEXTURE0);
-  const Variant* current = nullptr;
-  lastChosen_.assign(1, -1);
+  current_ = nullptr;
+  if (view.hasShadowSpot) footprint_.build(view.shadowSpot, view.viewProj, view.width, view.height);
   for (const DrawItem& it : view.visible) {
     chooseLights(view, it);
-    const bool withSpot = view.hasShadowSpot && lightReaches(view.shadowSpot, it);
     const bool pointsOnly = std::all_of(chosen_.begin(), chosen_.end(), [&](int i) {
       return view.lights[static_cast<std::size_t>(i)].type == FrameLight::Point;
     });
-    Variant& v = variant(static_cast<int>(chosen_.size()), withSpot, pointsOnly);
-    if (&v != current) {
-      current = &v;
-      glUseProgram(v.program->id());
-      lastChosen_.assign(1, -1);
-      setSceneUniforms(v, view);
+    if (view.hasShadowSpot && lightReaches(view.shadowSpot, it)) {
+      drawSplit(view, it, pointsOnly, cache, stats);
+      continue;
     }
-    if (chosen_ != lastChosen_ && !chosen_.empty()) setLightUniforms(v, view);
-    lastChosen_ = chosen_;
-    drawItem(v, it, cache, stats);
+    Variant& v = variant(static_cast<int>(chosen_.size()), false, pointsOnly);
+    use(v, view, false);
+    drawItem(v, it, cache, stats, true);
   }
   glFrontFace(GL_CCW);
 }

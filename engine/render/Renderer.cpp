@@ -20,22 +20,22 @@ namespace hush::render {
 namespace {
 
 // Below full scale the 3D view is drawn into a corner of this offscreen
-// target and stretched over the screen; the interface stays sharp.
+// target and stretched over the screen; the interface stays sharp. It is
+// sized for the view in steps (so that small changes of scale need no new
+// storage) and let go once the view is back at full size for a while.
 class ScaledTarget {
  public:
   ScaledTarget() = default;
-  ~ScaledTarget() {
-    if (!fbo_) return;
-    glDeleteFramebuffers(1, &fbo_);
-    glDeleteTextures(1, &color_);
-    glDeleteRenderbuffers(1, &depth_);
-  }
+  ~ScaledTarget() { release(); }
   ScaledTarget(const ScaledTarget&) = delete;
   ScaledTarget& operator=(const ScaledTarget&) = delete;
 
-  // Sized for the whole screen so that scale changes need no reallocation.
-  void ensure(int width, int height) {
-    if (fbo_ && width_ == width && height_ == height) return;
+  void ensure(int viewWidth, int viewHeight) {
+    unused_ = 0;
+    const bool fits = fbo_ && viewWidth <= width_ && viewHeight <= height_;
+    const bool wasteful = viewWidth + 2 * kStep < width_ || viewHeight + 2 * kStep < height_;
+    if (fits && !wasteful) return;
+    const int width = (viewWidth + kStep - 1) / kStep * kStep, height = (viewHeight + kStep - 1) / kStep * kStep;
     if (!fbo_) {
       glGenFramebuffers(1, &fbo_);
       glGenTextures(1, &color_);
@@ -55,14 +55,30 @@ class ScaledTarget {
     width_ = width;
     height_ = height;
   }
+  // Called for every frame drawn at full size.
+  void idle() {
+    if (fbo_ && ++unused_ > kIdleFrames) release();
+  }
   unsigned fbo() const { return fbo_; }
   unsigned color() const { return color_; }
   int width() const { return width_; }
   int height() const { return height_; }
 
  private:
+  static constexpr int kStep = 64;
+  static constexpr int kIdleFrames = 120;
+  void release() {
+    if (!fbo_) return;
+    glDeleteFramebuffers(1, &fbo_);
+    glDeleteTextures(1, &color_);
+    glDeleteRenderbuffers(1, &depth_);
+    fbo_ = color_ = depth_ = 0;
+    width_ = height_ = 0;
+  }
+
   unsigned fbo_ = 0, color_ = 0, depth_ = 0;
   int width_ = 0, height_ = 0;
+  int unused_ = 0;
 };
 
 }  // namespace
@@ -90,6 +106,9 @@ struct Renderer::Impl {
 
   void render(const World& world, const RenderLists& lists, int width, int height,
               const std::vector<const ui::UiDrawList*>& uiLists, float renderScale, int shadowMapSize);
+  const std::vector<ui::WorldUiList>* worldUi = nullptr;
+  std::vector<const ui::WorldUiList*> farFirst;
+  void drawCanvasesInScene();
   void clear(const Camera* camera, unsigned target, int sw, int sh);
   void renderScene(const RenderLists& lists, const Camera& camera, unsigned target, int width, int height,
                    int shadowMapSize);
@@ -122,14 +141,16 @@ void Renderer::Impl::render(const World& world, const RenderLists& lists, int wi
   int sw = width, sh = height;
   unsigned target = 0;
   if (scale < 0.999f) {
-    scaled.ensure(width, height);
-    target = scaled.fbo();
     sw = std::max(1, static_cast<int>(std::lround(width * scale)));
     sh = std::max(1, static_cast<int>(std::lround(height * scale)));
+    scaled.ensure(sw, sh);
+    target = scaled.fbo();
+  } else {
+    scaled.idle();
   }
   stats.sceneWidth = sw;
   stats.sceneHeight = sh;
-  const Camera* camera = Camera::mainCamera(world);
+  const Camera* camera = Camera::viewCamera(world);
   clear(camera, target, sw, sh);
   // The shadow map shrinks with the 3D view, keeping its texels about as big on screen.
   const int mapSize = static_cast<int>(static_cast<float>(shadowMapSize) * std::min(1.0f, renderScale) + 0.5f);
@@ -159,8 +180,23 @@ void Renderer::Impl::renderScene(const RenderLists& lists, const Camera& camera,
   lit.draw(view, shadow.texture(), cache, stats);
   outlines.draw(view, lists, cache, stats);
   particles.draw(view, lists, cache, stats);
+  if (worldUi) drawCanvasesInScene();
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
+  lit.buildPending();
+  stats.litVariants = lit.variantsBuilt();
+}
+
+// Far ones first, so a label seen through a nearer one's translucent back blends right.
+void Renderer::Impl::drawCanvasesInScene() {
+  farFirst.clear();
+  for (const ui::WorldUiList& w : *worldUi) farFirst.push_back(&w);
+  const auto distance = [&](const ui::WorldUiList* w) {
+    return glm::length(Vec3(w->localToWorld[3]) - view.cameraPos);
+  };
+  std::stable_sort(farFirst.begin(), farFirst.end(),
+                   [&](const ui::WorldUiList* a, const ui::WorldUiList* b) { return distance(a) > distance(b); });
+  for (const ui::WorldUiList* w : farFirst) ui.drawInScene(*w, view.viewProj, cache, stats);
 }
 
 Renderer::Renderer(bool gles) : impl_(std::make_unique<Impl>(gles)) {}
@@ -169,6 +205,7 @@ Renderer::~Renderer() = default;
 void Renderer::render(const World& world, int width, int height, const std::vector<const ui::UiDrawList*>& uiLists) {
   static const RenderLists kNothing;
   const RenderLists* lists = RenderLists::of(world);
+  impl_->worldUi = worldUi;
   impl_->render(world, lists ? *lists : kNothing, width, height, uiLists, renderScale, shadowMapSize);
 }
 

@@ -38,6 +38,8 @@ class Renderer {
   const Stats& stats() const;
 
   int shadowMapSize = 1024;
+  // Canvases placed in the scene, drawn depth-tested after its geometry.
+  const std::vector<ui::WorldUiList>* worldUi = nullptr;
   // Fraction of the screen's width and height the 3D view is drawn at (the
   // interface is always drawn at full size).
   float renderScale = 1.0f;

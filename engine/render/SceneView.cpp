@@ -14,27 +14,6 @@
 namespace hush::render {
 namespace {
 
-// Distance from a point to a drawn mesh's bounding box, oriented and scaled
-// with the object; 0 inside. Transforms with shear (non-orthogonal axes) get
-// 0, which keeps every light.
-float boxDistance(const DrawItem& it, const Vec3& p) {
-  const Vec3 d = p - it.center;
-  Vec3 axes[3];
-  float outside2 = 0.0f;
-  for (int k = 0; k < 3; ++k) {
-    const Vec3 column(it.model[k]);
-    const float len = glm::length(column);
-    if (len < 1e-8f) return 0.0f;
-    axes[k] = column / len;
-    const float along = std::abs(glm::dot(d, axes[k]));
-    const float half = it.mesh->halfSize[k] * len;
-    if (along > half) outside2 += (along - half) * (along - half);
-  }
-  for (int k = 0; k < 3; ++k)
-    if (std::abs(glm::dot(axes[k], axes[(k + 1) % 3])) > 1e-3f) return 0.0f;
-  return std::sqrt(outside2);
-}
-
 FrameLight frameLight(const Light& l) {
   FrameLight f;
   f.type = l.type == LightType::Directional ? FrameLight::Directional
@@ -113,6 +92,24 @@ void gatherRenderers(SceneView& v, const RenderLists& lists, GpuCache& cache) {
 }
 
 }  // namespace
+
+float boxDistance(const DrawItem& it, const Vec3& p) {
+  const Vec3 d = p - it.center;
+  Vec3 axes[3];
+  float outside2 = 0.0f;
+  for (int k = 0; k < 3; ++k) {
+    const Vec3 column(it.model[k]);
+    const float len = glm::length(column);
+    if (len < 1e-8f) return 0.0f;
+    axes[k] = column / len;
+    const float along = std::abs(glm::dot(d, axes[k]));
+    const float half = it.mesh->halfSize[k] * len;
+    if (along > half) outside2 += (along - half) * (along - half);
+  }
+  for (int k = 0; k < 3; ++k)
+    if (std::abs(glm::dot(axes[k], axes[(k + 1) % 3])) > 1e-3f) return 0.0f;
+  return std::sqrt(outside2);
+}
 
 float srgbToLinear(float c) { return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f); }
 Vec3 linearColor(const Color& c) { return {srgbToLinear(c.r), srgbToLinear(c.g), srgbToLinear(c.b)}; }

@@ -51,6 +51,10 @@ class Frustum {
   Vec4 planes_[6];
 };
 
+// Distance from a point to the object's bounding box, oriented and scaled
+// with it; 0 inside. Transforms with shear (non-orthogonal axes) get 0.
+float boxDistance(const DrawItem& item, const Vec3& point);
+
 // Whether a light can add anything to an object: within its range of the
 // object's oriented box, and for a spot light within its cone.
 bool lightReaches(const FrameLight& light, const DrawItem& item);

@@ -228,6 +228,21 @@ layout(location = 0) out vec4 fragColor;
 void main() { fragColor = vColor * texture(uTex, vUv); }
 )";
 
+// A canvas placed in the scene: canvas units (y down) through its own matrix.
+const char* kWorldUiVertex = R"(
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uMvp;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+  vUv = aUv;
+  vColor = aColor;
+  gl_Position = uMvp * vec4(aPos.x, -aPos.y, 0.0, 1.0);
+}
+)";
+
 std::vector<std::string> litVariants() {
   std::vector<std::string> v;
   for (int points = 0; points < 2; ++points)
@@ -250,6 +265,7 @@ const std::vector<ShaderSource>& shaderSources() {
       {"outline", kOutlineVertex, kOutlineFragment, {}},
       {"particle", kParticleVertex, kParticleFragment, {}},
       {"ui", kUiVertex, kUiFragment, {}},
+      {"worldui", kWorldUiVertex, kUiFragment, {}},
   };
   return list;
 }

@@ -40,6 +40,11 @@ void UiPass::bind(const ui::UiVertex* verts, std::size_t vertexCount, const std:
   glUseProgram(program_.id());
   glUniform2f(program_.uniform("uScreen"), static_cast<float>(width), static_cast<float>(height));
   glUniform1i(program_.uniform("uTex"), 0);
+  upload(verts, vertexCount, indices, indexCount);
+}
+
+void UiPass::upload(const ui::UiVertex* verts, std::size_t vertexCount, const std::uint32_t* indices,
+                    std::size_t indexCount) {
   buffers_.bind();
   static_assert(sizeof(ui::UiVertex) == 8 * sizeof(float));
   const GLsizei stride = sizeof(ui::UiVertex);
@@ -58,17 +63,43 @@ void UiPass::draw(const ui::UiDrawList& list, int width, int height, GpuCache& c
   // Straight alpha colours; the framebuffer's alpha keeps coverage.
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   bind(list.vertices.data(), list.vertices.size(), list.indices.data(), list.indices.size(), width, height);
+  drawCommands(list, height, cache, stats);
+  glDisable(GL_BLEND);
+}
+
+void UiPass::drawInScene(const ui::WorldUiList& canvas, const Mat4& viewProj, GpuCache& cache, RenderStats& stats) {
+  const ui::UiDrawList& list = canvas.list;
+  if (list.commands.empty() || list.vertices.empty() || list.indices.empty()) return;
+  // Labels are seen from both sides and never hide one another's edges.
+  glEnable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glUseProgram(sceneProgram_.id());
+  const Mat4 mvp = viewProj * canvas.localToWorld;
+  glUniformMatrix4fv(sceneProgram_.uniform("uMvp"), 1, GL_FALSE, &mvp[0][0]);
+  glUniform1i(sceneProgram_.uniform("uTex"), 0);
+  upload(list.vertices.data(), list.vertices.size(), list.indices.data(), list.indices.size());
+  drawCommands(list, 0, cache, stats);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+}
+
+void UiPass::drawCommands(const ui::UiDrawList& list, int clipHeight, GpuCache& cache, RenderStats& stats) {
   for (const ui::UiDrawCommand& cmd : list.commands) {
     if (cmd.indexCount == 0 || cmd.firstIndex + cmd.indexCount > list.indices.size()) continue;
     if (!showsAnything(list, cmd)) continue;
-    clipTo(cmd, height);
+    if (clipHeight > 0)
+      clipTo(cmd, clipHeight);
+    else
+      glDisable(GL_SCISSOR_TEST);
     glBindTexture(GL_TEXTURE_2D, cache.textureFor(cmd.texture, false));
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(cmd.indexCount), GL_UNSIGNED_INT,
                    reinterpret_cast<void*>(static_cast<std::size_t>(cmd.firstIndex) * 4));
     ++stats.drawCalls;
   }
   glDisable(GL_SCISSOR_TEST);
-  glDisable(GL_BLEND);
 }
 
 // A textured quad: software GL scales a blit far more slowly.

@@ -1,7 +1,8 @@
 #pragma once
 // The interface: draw lists in screen pixels on top of the 3D view, with
 // straight alpha, clip rectangles and the lists' own textures. Also
-// stretches a 3D view drawn below full size over the screen.
+// stretches a 3D view drawn below full size over the screen, and draws the
+// canvases placed in the scene, depth-tested against it.
 
 #include <cstdint>
 
@@ -14,16 +15,23 @@ namespace hush::render {
 
 class UiPass {
  public:
-  explicit UiPass(bool gles) : program_(shaderSource("ui"), gles) {}
+  explicit UiPass(bool gles) : program_(shaderSource("ui"), gles), sceneProgram_(shaderSource("worldui"), gles) {}
   void draw(const ui::UiDrawList& list, int width, int height, GpuCache& cache, RenderStats& stats);
+  // With the scene's depth buffer bound; tested against it, not written.
+  void drawInScene(const ui::WorldUiList& canvas, const Mat4& viewProj, GpuCache& cache, RenderStats& stats);
   // Draws the texture's corner of u by v over the whole screen, unblended.
   void stretch(unsigned texture, float u, float v, int width, int height);
 
  private:
   void bind(const ui::UiVertex* vertices, std::size_t vertexCount, const std::uint32_t* indices, std::size_t indexCount,
             int width, int height);
+  void upload(const ui::UiVertex* vertices, std::size_t vertexCount, const std::uint32_t* indices,
+              std::size_t indexCount);
+  // The list's commands with a program bound; clip rectangles apply with the screen's height (0: none).
+  void drawCommands(const ui::UiDrawList& list, int clipHeight, GpuCache& cache, RenderStats& stats);
 
   GlProgram program_;
+  GlProgram sceneProgram_;
   StreamBuffers buffers_;
 };
 

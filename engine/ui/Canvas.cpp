@@ -10,6 +10,8 @@
 namespace hush::ui {
 
 float Canvas::scaleFactor() const {
+  // A canvas in the scene has no screen to fit; its text rasterises at one pixel a unit.
+  if (worldSpace) return 1.0f;
   const auto& screen = world().screen();
   if (referenceResolution.x <= 0 || referenceResolution.y <= 0 || screen.width <= 0 || screen.height <= 0) return 1.0f;
   float logW = std::log2(screen.width / referenceResolution.x);
@@ -18,7 +20,23 @@ float Canvas::scaleFactor() const {
   return std::exp2(logW + (logH - logW) * m);
 }
 
+Vec2 Canvas::size() const {
+  if (worldSpace) return worldSize;
+  const auto& screen = world().screen();
+  const float s = scaleFactor();
+  return {float(screen.width) / s, float(screen.height) / s};
+}
+
 void Canvas::fitToScreen() {
+  if (worldSpace) {
+    if (auto* r = object().getComponent<RectTransform>()) {
+      r->pivot = {0.5f, 0.5f};
+      r->anchorMin = r->anchorMax = {0.5f, 0.5f};
+      r->anchoredPosition = {0, 0};
+      r->sizeDelta = worldSize;
+    }
+    return;
+  }
   const auto& screen = world().screen();
   float s = scaleFactor();
   Transform& t = transform();

@@ -43,8 +43,7 @@ Rect RectTransform::parentRectangle() const {
   if (!p) return {};
   if (auto* pr = p->getComponent<RectTransform>()) return pr->rect();
   if (auto* c = p->getComponent<Canvas>()) {
-    float s = c->scaleFactor();
-    Vec2 size{float(world().screen().width) / s, float(world().screen().height) / s};
+    const Vec2 size = c->size();
     return {-size * 0.5f, size};
   }
   return {};
@@ -58,8 +57,7 @@ Vec2 RectTransform::anchorReference(const Rect& parent) const {
 
 Rect RectTransform::rect() {
   if (auto* c = object().getComponent<Canvas>(); c && !parentRect()) {
-    float s = c->scaleFactor();
-    Vec2 size{float(world().screen().width) / s, float(world().screen().height) / s};
+    const Vec2 size = c->size();
     return {-pivot * size, size};
   }
   Rect pr = parentRectangle();

@@ -45,4 +45,12 @@ struct UiDrawList {
   Vec4 clipRect_{};
 };
 
+// A canvas placed in the scene: its geometry in the canvas's own units
+// (x right, y down from its pivot, as the screen list has it), drawn by the
+// renderer through localToWorld, depth-tested against the 3D view.
+struct WorldUiList {
+  Mat4 localToWorld{1.0f};
+  UiDrawList list;
+};
+
 }  // namespace hush::ui

@@ -15,7 +15,9 @@ HUSH_REGISTER_TYPES(registerUiTypes) {
   registry.component<Canvas>("Canvas")
       .field("referenceResolution", &Canvas::referenceResolution)
       .field("matchWidthOrHeight", &Canvas::matchWidthOrHeight, 0.0f, 1.0f)
-      .field("sortOrder", &Canvas::sortOrder);
+      .field("sortOrder", &Canvas::sortOrder)
+      .field("worldSpace", &Canvas::worldSpace)
+      .field("worldSize", &Canvas::worldSize);
   registry.component<RectTransform>("RectTransform")
       .field("anchorMin", &RectTransform::anchorMin)
       .field("anchorMax", &RectTransform::anchorMax)

@@ -104,6 +104,16 @@ UiSystem& UiSystem::of(World& world) {
 
 void UiSystem::run(FrameStage stage, World& world) {
   if (stage == FrameStage::Input) {
+    if (!controlTestSet_) {
+      if (auto* input = world.system<InputSystem>()) {
+        World* w = &world;
+        input->setControlTest([w](Vec2 p) {
+          UiSystem* ui = w->system<UiSystem>();
+          return ui && ui->raycast(*w, p) != nullptr;
+        });
+        controlTestSet_ = true;
+      }
+    }
     runPosted();
     processPointers(world);
   } else if (stage == FrameStage::Render) {
@@ -122,8 +132,13 @@ void UiSystem::runPosted() {
 
 void UiSystem::buildDrawList(World& world) {
   drawList_.clear();
+  worldLists_.clear();
   const float screenH = static_cast<float>(world.screen().height);
   for (Canvas* canvas : rootCanvases(world)) {
+    if (canvas->worldSpace) {
+      buildWorldList(*canvas);
+      continue;
+    }
     const float scale = canvas->scaleFactor();
     auto fn = [&](UiGraphic& g, RectTransform& r, const Rect& rect, const WalkState& state) {
       auto corners = r.cornersOf(rect);
@@ -135,11 +150,29 @@ void UiSystem::buildDrawList(World& world) {
   }
 }
 
+void UiSystem::buildWorldList(Canvas& canvas) {
+  WorldUiList& out = worldLists_.emplace_back();
+  out.localToWorld = canvas.transform().localToWorld();
+  const Mat4 toCanvas = canvas.transform().worldToLocal();
+  auto fn = [&](UiGraphic& g, RectTransform& r, const Rect& rect, const WalkState& state) {
+    const Mat4 m = toCanvas * r.transform().localToWorld();
+    const Vec2 local[4] = {rect.min, {rect.min.x, rect.max().y}, rect.max(), {rect.max().x, rect.min.y}};
+    UiGeometryContext ctx{out.list, {}, state.alpha, 1.0f, g.stateTint};
+    for (int i = 0; i < 4; ++i) {
+      const Vec4 p = m * Vec4(local[i], 0.0f, 1.0f);
+      ctx.corners[i] = {p.x, -p.y};
+    }
+    g.appendGeometry(ctx);
+  };
+  walk(canvas.object(), WalkState{}, fn);
+}
+
 UiGraphic* UiSystem::raycast(World& world, const Vec2& p) { return raycastIn(gatherTargets(rootCanvases(world)), p); }
 
 std::vector<UiSystem::Target> UiSystem::gatherTargets(const std::vector<Canvas*>& canvases) {
   std::vector<Target> out;
   for (Canvas* canvas : canvases) {
+    if (canvas->worldSpace) continue;  // labels in the scene take no pointers
     auto fn = [&](UiGraphic& g, RectTransform& r, const Rect& rect, const WalkState& state) {
       if (state.blocks && g.raycastTarget) out.push_back({&g, r.cornersOf(rect)});
     };

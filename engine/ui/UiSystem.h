@@ -44,6 +44,8 @@ class UiSystem : public WorldSystem {
   int order() const override { return kOrder; }
 
   const UiDrawList& drawList() const { return drawList_; }
+  // One list for each world-space canvas, built with the screen's list.
+  const std::vector<WorldUiList>& worldLists() const { return worldLists_; }
   // Builds the draw list now (the Render stage does this every frame).
   void buildDrawList(World& world);
 
@@ -91,12 +93,15 @@ class UiSystem : public WorldSystem {
   void runPosted();
 
   std::vector<Canvas*> rootCanvases(World& world);
+  void buildWorldList(Canvas& canvas);
 
   std::vector<Ref<Canvas>> canvases_;
   bool scanned_ = false;  // canvases made before this system was added
   UiDrawList drawList_;
+  std::vector<WorldUiList> worldLists_;
   std::map<int, PointerState> pointers_;
   std::map<int, bool> overUi_;
+  bool controlTestSet_ = false;
   std::vector<std::function<void()>> posted_;
 };
 

@@ -15,6 +15,7 @@
 #include "game/player/PlayerMovementController.h"
 #include "game/ui/TaskSystem.h"
 #include "game/ui/UIController.h"
+#include "game/world/Door.h"
 
 using namespace hush;
 
@@ -253,12 +254,20 @@ void Agent::onEnable() {
   AttackComplate = false;
   dead_ = false;
   agent = object().getComponent<NavAgent>();
-  animator = object().getComponentInChildren<AnimationStateMachine>();
+  // The figure below is switched on just after this object's own components,
+  // so it is looked for whether or not it is active yet.
+  animator = object().getComponentInChildren<AnimationStateMachine>(true);
   if (agent) agent->speed = normalSpeed;
   Active = true;
   isHaunting = false;
   viewAngle = kBaseViewAngle;
   startSequence(MoveRandomly());
+}
+
+void Agent::onTriggerBegin(const Contact& contact) {
+  if (contact.otherTag != "Door" || !contact.otherObject) return;
+  // The trigger volume is the door's own object or one of its parts.
+  if (auto* door = contact.otherObject->getComponentInParent<Door>(true)) door->RotateDoor();
 }
 
 std::string Agent::stateName() const {

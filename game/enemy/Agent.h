@@ -67,6 +67,7 @@ class Agent : public hush::Component {
   void onEnable() override;
   void onFirstFrame() override;
   void onFrame() override;
+  void onTriggerBegin(const hush::Contact& contact) override;
 
  private:
   void HuntPlayer();

@@ -128,20 +128,11 @@ const Tables& tables() {
 
 std::string RtlTextShaper::FixTextForDisplay(const std::string& logicalInput, bool convertNumbersToArabicIndic) {
   if (logicalInput.empty()) return logicalInput;
-  constexpr std::size_t kLookahead = Utf8ShapingLoop::kLookahead;
   const auto* s = reinterpret_cast<const unsigned char*>(logicalInput.data());
   const std::size_t n = logicalInput.size();
-  std::string result(Utf8ShapingLoop::outputBound(n), '\0');
-  Utf8ShapingLoop loop(convertNumbersToArabicIndic, false);
-  Utf8ShapingLoop::Step step{s, nullptr, result.data()};
-  // The text itself up to where the loop would read past its end, then the
-  // rest from a copy with zero bytes after it.
-  if (n > kLookahead) step = loop.run(s, s + n - kLookahead, step.out);
-  const std::size_t rest = static_cast<std::size_t>(s + n - step.stop);
-  unsigned char tail[4 * kLookahead] = {};
-  std::memcpy(tail, step.stop, rest);
-  step = loop.run(tail, tail + rest, step.out);
-  result.resize(static_cast<std::size_t>(step.out - result.data()));
+  std::string result(Utf8ShapingLoop::wholeOutputBound(n), '\0');
+  const char* end = Utf8ShapingLoop::shapeWhole(s, n, result.data(), convertNumbersToArabicIndic);
+  result.resize(static_cast<std::size_t>(end - result.data()));
   return result;
 }
 

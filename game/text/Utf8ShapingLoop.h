@@ -29,6 +29,15 @@ class Utf8ShapingLoop {
   // call must start at the returned `stop`.
   Step run(const unsigned char* p, const unsigned char* limit, char* out);
 
+  // A whole text in one call, without validation and without readable bytes
+  // past its end; on processors with 512-bit byte permutes it takes 64 bytes
+  // at a step. `out` needs wholeOutputBound(n) bytes. Returns the end of the
+  // output.
+  static constexpr std::size_t wholeOutputBound(std::size_t n) { return outputBound(n) + 64; }
+  static char* shapeWhole(const unsigned char* s, std::size_t n, char* out, bool convertDigits);
+  // The same one character at a time, the path of other processors.
+  static char* shapeWholeStepwise(const unsigned char* s, std::size_t n, char* out, bool convertDigits);
+
  private:
   bool convertDigits_;
   bool validate_;

@@ -1,6 +1,7 @@
 #include "game/ui/UIController.h"
 
 #include "engine/core/Log.h"
+#include "engine/input/InputSystem.h"
 #include "engine/ui/UiTweens.h"
 #include "engine/ui/text/UiText.h"
 #include "game/text/RtlTextShaper.h"
@@ -21,13 +22,13 @@ BlackScreen* blackScreen(const char* step) {
 // The game manager is a service of its own that this code does not link
 // against: it is found by its registered type name and asked through its
 // bindable operation, so the menu works with or without one in the level.
-void callGameManager(const char* operation) {
+void callGameManager(World& world, const char* operation) {
   const auto& registry = reflect::TypeRegistry::global();
   const reflect::TypeInfo* type = registry.find("GameManager");
   const reflect::OperationInfo* op = type ? type->findOperation(operation) : nullptr;
   Component* manager = nullptr;
-  if (op && World::current()) {
-    World::current()->forEachObject([&](SceneObject& o) {
+  if (op) {
+    world.forEachObject([&](SceneObject& o) {
       for (const auto& c : o.components()) {
         if (manager || !c->created() || c->destroyed()) continue;
         const reflect::TypeInfo* t = registry.typeOf(*c);
@@ -50,6 +51,11 @@ void UIController::onFirstFrame() {
   LosePanel = child("Lose Panel");
   WinPanel = child("Win Panel");
   OpenMenuPanel();
+}
+
+void UIController::onFrame() {
+  if (auto* input = world().system<InputSystem>())
+    input->setMouseCaptureAllowed(!(menuShown() || loseShown() || winShown()));
 }
 
 void UIController::setShown(const Ref<SceneObject>& o, bool shown) {
@@ -95,7 +101,7 @@ void UIController::GameStart() {
 }
 
 void UIController::startPlay() {
-  callGameManager("StartGame");
+  callGameManager(world(), "StartGame");
   if (DialogSystem* dialogs = DialogSystem::TryGetInstance())
     dialogs->PlayDialogOn("Start", nullptr);
   else
@@ -201,6 +207,8 @@ HUSH_REGISTER_TYPES(registerUIController) {
       .op("OpenLosePanel", &UIController::OpenLosePanel)
       .op("CloseAllPanels", &UIController::CloseAllPanels)
       .op("OpenWinPanel", &UIController::OpenWinPanel)
+      .op("OpenInteractionPanel", &UIController::OpenInteractionPanel)
+      .op("OpenInteractionTitlePanel", &UIController::OpenInteractionTitlePanel)
       .op("CloseInteractionPanel", &UIController::CloseInteractionPanel)
       .op("ClearInteractionOnTouched", &UIController::ClearInteractionOnTouched)
       .op("TaggleExitButton", &UIController::TaggleExitButton)

@@ -62,6 +62,8 @@ class UIController : public PersistentSingleton<UIController> {
 
  protected:
   void onFirstFrame() override;
+  // While a panel with buttons is up, the mouse stays free to press them.
+  void onFrame() override;
 
  private:
   static bool shown(const hush::Ref<hush::SceneObject>& panel) { return panel && panel->activeSelf(); }

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "tools/soundgen/EnemySounds.h"
 #include "tools/soundgen/Synth.h"
 
 using namespace soundgen;
@@ -169,5 +170,6 @@ int main(int argc, char** argv) {
                  footstep(s, static_cast<std::uint32_t>(v * 7919 + s.name[0])));
   ok &= save(dir, "out_of_breath.ogg", outOfBreath());
   ok &= save(dir, "room_tone.ogg", roomTone());
+  for (const auto& [name, sound] : enemySounds()) ok &= save(dir, name, sound);
   return ok ? 0 : 1;
 }

@@ -114,14 +114,14 @@ ui::UiText& buildTitle(World& w, int width, int height, ui::UiGroup*& group) {
   group = &canvas.addComponent<ui::UiGroup>();
   SceneObject& label = w.createObject("Title", &canvas);
   auto& r = label.addComponent<ui::RectTransform>();
-  r.anchorMin = {0, 0.55f};
-  r.anchorMax = {1, 0.95f};
+  r.anchorMin = {0, 0.64f};
+  r.anchorMax = {1, 0.98f};
   r.sizeDelta = {0, 0};
   auto& text = label.addComponent<ui::UiText>();
   // "Hush" in Persian: the sound one makes for silence.
   text.text = RtlTextShaper::FixTextForDisplay(std::string("هیس"), true);
   text.rightToLeft = true;
-  text.fontSize = static_cast<float>(height) * 0.28f;
+  text.fontSize = static_cast<float>(height) * 0.24f;
   text.bold = true;
   text.alignment = ui::TextAlign::Center;
   text.verticalAlignment = ui::TextVerticalAlign::Middle;
@@ -136,8 +136,8 @@ float smooth(float t) {
 
 int makeIntro(const std::string& out) {
   videogen::OgvWriter::Options o;
-  o.width = 320;
-  o.height = 180;
+  o.width = 480;
+  o.height = 270;
   o.fps = 12;
   o.quality = 36;
   const double seconds = 12.5, titleAt = 4.0;
@@ -210,7 +210,12 @@ int makePattern(const std::string& out, double seconds) {
 }
 
 int writeStills(const std::string& in, const std::string& folder) {
-  auto clip = media::VideoClip::loadFile(in);
+  std::shared_ptr<media::VideoClip> clip;
+  try {
+    clip = media::VideoClip::loadFile(in);
+  } catch (const std::runtime_error& e) {
+    throw std::runtime_error(in + ": " + e.what());
+  }
   std::printf("%s: %dx%d, %.3f pictures a second, %.3f s, %s\n", in.c_str(), clip->width(), clip->height(),
               clip->framesPerSecond(), clip->length(), clip->sound() ? "with sound" : "silent");
   media::TheoraDecoder decoder(clip->bytes());

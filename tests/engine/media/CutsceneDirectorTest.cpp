@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "support/TempLevel.h"
 #include "support/ExpectNear.h"
+#include "support/TempLevel.h"
 
+#include "engine/anim/AnimationStateMachine.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/level/LevelLoader.h"
@@ -50,6 +52,8 @@ const char* kTimeline = R"({
       {"time": 0, "position": [0, 0, 0], "rotation": [0, 0, 0]},
       {"time": 2, "position": [10, 0, 0], "rotation": [0, 90, 0]}]},
     {"kind": "active", "target": "/Prop", "keys": [{"time": 1, "active": false}]},
+    {"kind": "animation", "target": "/Figure", "keys": [{"time": 1.5, "state": "Wave"}]},
+    {"kind": "audio", "target": "/Speaker", "keys": [{"time": 2, "clip": "knock.wav"}]},
     {"kind": "dialog", "keys": [{"time": 0.5, "key": "Start"}]},
     {"kind": "signal", "keys": [{"time": 3, "events": [{"target": "/Counter", "call": "SignalCounter.Hit"}]}]}
   ]})";
@@ -57,6 +61,9 @@ const char* kTimeline = R"({
 std::string level(const std::string& timelineField) {
   return R"({"objects": [
     {"name": "Camera"}, {"name": "Prop"},
+    {"name": "Figure", "components": [{"type": "AnimationStateMachine", "defaultState": "Idle",
+      "states": [{"name": "Idle"}, {"name": "Wave"}]}]},
+    {"name": "Speaker", "components": [{"type": "AudioSource"}]},
     {"name": "Counter", "components": [{"type": "SignalCounter"}]},
     {"name": "Director", "components": [{"type": "CutsceneDirector", "timeline": )" +
          timelineField + R"(}]}]})";
@@ -71,6 +78,7 @@ struct Scene {
 
   explicit Scene(const std::string& levelJson, const std::string& timelineFile = "") {
     if (!timelineFile.empty()) dir.write("cutscenes/start.json", timelineFile);
+    AudioClip("knock", 1, 8000, std::vector<float>(800, 0.5f)).save(dir.folder() / "knock.wav");
     dir.write("level.json", levelJson);
     const auto r = LevelLoader::load(world, dir.folder());
     EXPECT_TRUE(r.ok) << r.error;
@@ -101,7 +109,15 @@ TEST_P(CutsceneDirectorTimelineSource, SignalRunsItsEventListOnceAtItsTimeAndTra
   EXPECT_FALSE(s.find("Prop").activeSelf());
   EXPECT_EQ(s.dialogKeys, std::vector<std::string>{"Start"});
 
-  s.runFor(1.98);  // 2.98 s: the signal has not run
+  EXPECT_EQ(s.find("Figure").getComponent<AnimationStateMachine>()->currentState().name, "Idle");
+  s.runFor(1.0);  // 2 s: the figure waves and the speaker knocks
+  EXPECT_EQ(s.find("Figure").getComponent<AnimationStateMachine>()->currentState().name, "Wave");
+  auto* speaker = s.find("Speaker").getComponent<AudioSource>();
+  EXPECT_TRUE(speaker->playing());
+  ASSERT_NE(speaker->clip, nullptr);
+  EXPECT_EQ(speaker->clip->name(), "knock");
+
+  s.runFor(0.98);  // 2.98 s: the signal has not run
   EXPECT_EQ(s.counter->count, 0);
   s.runFor(0.02);
   ASSERT_EQ(s.counter->count, 1);

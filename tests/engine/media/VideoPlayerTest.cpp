@@ -8,6 +8,7 @@
 #include "engine/audio/AudioServer.h"
 #include "engine/core/World.h"
 #include "engine/level/LevelLoader.h"
+#include "engine/media/TheoraDecoder.h"
 #include "engine/media/VideoPlayer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
@@ -141,11 +142,43 @@ TEST(VideoPlayerTest, EndsAtTheClipsLengthAndStopKeepsTheLastPicture) {
   EXPECT_FALSE(s.player->getComponent<AudioSource>()->playing());
 }
 
+// The Ogg pages of a file as (offset, length); the file is well formed.
+std::vector<std::pair<std::size_t, std::size_t>> pagesOf(const std::vector<std::uint8_t>& f) {
+  std::vector<std::pair<std::size_t, std::size_t>> out;
+  for (std::size_t at = 0; at + 27 <= f.size();) {
+    const std::size_t segments = f[at + 26];
+    std::size_t body = 0;
+    for (std::size_t i = 0; i < segments; ++i) body += f[at + 27 + i];
+    const std::size_t length = 27 + segments + body;
+    out.emplace_back(at, length);
+    at += length;
+  }
+  return out;
+}
+
+// Ogg's page checksum (CRC-32, polynomial 0x04C11DB7, not reflected), so a
+// spoiled page still reaches the codec instead of being dropped.
+void resealPage(std::vector<std::uint8_t>& f, std::size_t at, std::size_t length) {
+  for (int i = 22; i < 26; ++i) f[at + i] = 0;
+  std::uint32_t crc = 0;
+  for (std::size_t i = 0; i < length; ++i) {
+    crc ^= static_cast<std::uint32_t>(f[at + i]) << 24;
+    for (int b = 0; b < 8; ++b) crc = (crc & 0x80000000u) ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+  }
+  for (int i = 0; i < 4; ++i) f[at + 22 + i] = static_cast<std::uint8_t>(crc >> (8 * i));
+}
+
 TEST(VideoClipTest, DamagedFilesAreRefusedInOneLineNamingTheFile) {
   const auto card = readBytes(kCard);
   std::vector<std::uint8_t> holed = card;
   // Spoil a page in the middle: its checksum fails, the stream has a hole.
   for (std::size_t i = card.size() / 2; i < card.size() / 2 + 64; ++i) holed[i] ^= 0x5A;
+  // A coded frame of 65535 x 65535 macroblocks around the small picture.
+  std::vector<std::uint8_t> huge = card;
+  const auto first = pagesOf(card)[0];
+  const std::size_t packet = first.first + 27 + card[first.first + 26];
+  for (std::size_t i = 10; i < 14; ++i) huge[packet + i] = 0xFF;
+  resealPage(huge, first.first, first.second);
   const struct {
     const char* name;
     std::vector<std::uint8_t> bytes;
@@ -155,6 +188,7 @@ TEST(VideoClipTest, DamagedFilesAreRefusedInOneLineNamingTheFile) {
       {"empty.ogv", {}, "no Theora video stream"},
       {"headers.ogv", std::vector<std::uint8_t>(card.begin(), card.begin() + 120), "cut short"},
       {"holed.ogv", holed, "hole"},
+      {"huge.ogv", huge, "coded frame size 1048560x1048560 is out of range"},
   };
   for (const auto& c : cases) {
     TempLevel dir;
@@ -169,6 +203,40 @@ TEST(VideoClipTest, DamagedFilesAreRefusedInOneLineNamingTheFile) {
     EXPECT_NE(r.error.find(c.message), std::string::npos) << c.name << ": " << r.error;
     EXPECT_EQ(r.error.find('\n'), std::string::npos) << r.error;
   }
+}
+
+TEST(VideoClipTest, SpoiledPacketsAreRefusedOrPlayedButNeverReadOutOfBounds) {
+  // In every page in turn (headers included), bytes of the packet data are
+  // spoiled and the page resealed, so libtheora and libvorbis see them. Each
+  // copy either loads and decodes to its end, or is refused with a reason;
+  // the sanitizer builds catch what a refusal cannot show.
+  const auto card = readBytes(kCard);
+  const auto pages = pagesOf(card);
+  ASSERT_GE(pages.size(), 5u);
+  int refused = 0, played = 0;
+  for (const auto& [at, length] : pages) {
+    const std::size_t header = 27 + card[at + 26];
+    // About twenty places in each page, the first bytes of its packets among them.
+    const std::size_t step = std::max<std::size_t>(5, (length - header) / 20);
+    for (std::size_t from = header; from < length; from += step) {
+      auto bytes = card;
+      for (std::size_t i = from; i < std::min(length, from + 3); ++i)
+        bytes[at + i] ^= static_cast<std::uint8_t>(0xA5 + i);
+      resealPage(bytes, at, length);
+      try {
+        auto clip = VideoClip::fromBytes("spoiled.ogv", std::move(bytes));
+        media::TheoraDecoder decoder(clip->bytes());
+        Image img;
+        while (decoder.next(&img)) ASSERT_EQ(img.width(), clip->width());
+        ++played;
+      } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()), "");
+        ++refused;
+      }
+    }
+  }
+  EXPECT_GT(refused, 0);  // spoiled headers at least
+  EXPECT_GT(played, 0);   // a spoiled picture is still a picture
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <recastnavigation/DetourNavMesh.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -82,8 +83,10 @@ TEST_F(NavigationTest, AgentWalksAroundTheWallAndReportsRemainingDistance) {
   // Around the gap at x > 6: much longer than the straight 10 m.
   EXPECT_GT(a.remainingDistance(), 20.0f);
   bool crossedGap = false;
+  float fastest = 0.0f;
   for (int i = 0; i < 60 * 20 && a.remainingDistance() > a.stoppingDistance; ++i) {
     frames(1);
+    fastest = std::max(fastest, glm::length(Vec3(a.velocity().x, 0, a.velocity().z)));
     const Vec3 p = a.transform().position();
     if (std::abs(p.z) < 0.5f) {
       crossedGap = true;
@@ -93,7 +96,8 @@ TEST_F(NavigationTest, AgentWalksAroundTheWallAndReportsRemainingDistance) {
   EXPECT_TRUE(crossedGap);
   EXPECT_LE(a.remainingDistance(), a.stoppingDistance);
   EXPECT_LT(glm::length(a.transform().position() - Vec3(-5, 0, 5)), 0.6f);
-  EXPECT_GT(glm::length(Vec3(a.velocity().x, 0, a.velocity().z)) , -1.0f);
+  // On the long straights it walks at its speed, and never faster.
+  EXPECT_NEAR(fastest, a.speed, 0.05f * a.speed);
 }
 
 TEST_F(NavigationTest, StoppedAgentHoldsStillAndGoesOnWhenReleased) {

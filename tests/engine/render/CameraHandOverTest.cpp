@@ -28,10 +28,11 @@ class CameraHandOverTest : public RenderFixture {
 };
 
 TEST_F(CameraHandOverTest, MenuCameraTakesTheViewWhileOnAndHandsItBack) {
-  EXPECT_EQ(Camera::mainCamera(world), menu);
+  EXPECT_EQ(Camera::viewCamera(world), menu);
+  EXPECT_EQ(Camera::mainCamera(world), player);  // still the one the player steers with
   EXPECT_TRUE(centreIsRed());
   menu->object().setActive(false);
-  EXPECT_EQ(Camera::mainCamera(world), player);
+  EXPECT_EQ(Camera::viewCamera(world), player);
   EXPECT_FALSE(centreIsRed());
   menu->object().setActive(true);
   EXPECT_TRUE(centreIsRed());
@@ -39,13 +40,18 @@ TEST_F(CameraHandOverTest, MenuCameraTakesTheViewWhileOnAndHandsItBack) {
   EXPECT_FALSE(centreIsRed());
 }
 
-TEST_F(CameraHandOverTest, AmongEqualDepthsTheMainFlagThenSceneOrderDecide) {
+TEST_F(CameraHandOverTest, AmongEqualDepthsTheMainCameraDrawsAndWithThePlayerOffTheMenuIsMain) {
   menu->depth = 0;
-  EXPECT_EQ(Camera::mainCamera(world), player);  // flagged main
+  EXPECT_EQ(Camera::viewCamera(world), player);  // flagged main
   player->main = false;
-  EXPECT_EQ(Camera::mainCamera(world), player);  // first in scene order
+  EXPECT_EQ(Camera::viewCamera(world), player);  // first in scene order
   menu->main = true;
+  EXPECT_EQ(Camera::viewCamera(world), menu);
+  // The player object switched off (a full reset): the menu camera is the only one.
+  menu->main = false;
+  player->object().setActive(false);
   EXPECT_EQ(Camera::mainCamera(world), menu);
+  EXPECT_EQ(Camera::viewCamera(world), menu);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include "engine/level/AssetLoaders.h"
 #include "engine/level/GltfModel.h"
 #include "engine/level/MeshPrimitives.h"
+#include "support/GltfBuilder.h"
+#include "support/TempLevel.h"
 
 using namespace hush;
 
@@ -60,17 +62,7 @@ void writeTriangleGltf(const std::filesystem::path& file) {
   const std::uint16_t idx[4] = {0, 1, 2, 0};
   std::string bytes(reinterpret_cast<const char*>(pos), sizeof(pos));
   bytes.append(reinterpret_cast<const char*>(idx), sizeof(idx));
-  static const char* b64 = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string enc;
-  for (std::size_t i = 0; i < bytes.size(); i += 3) {
-    const unsigned n = (static_cast<unsigned char>(bytes[i]) << 16) |
-                       (i + 1 < bytes.size() ? static_cast<unsigned char>(bytes[i + 1]) << 8 : 0) |
-                       (i + 2 < bytes.size() ? static_cast<unsigned char>(bytes[i + 2]) : 0);
-    enc += b64[(n >> 18) & 63];
-    enc += b64[(n >> 12) & 63];
-    enc += i + 1 < bytes.size() ? b64[(n >> 6) & 63] : '=';
-    enc += i + 2 < bytes.size() ? b64[n & 63] : '=';
-  }
+  const std::string enc = hush::testing::GltfBuilder::base64(bytes);
   std::ofstream(file) << R"({
   "asset": {"version": "2.0"},
   "scene": 0,
@@ -88,7 +80,8 @@ void writeTriangleGltf(const std::filesystem::path& file) {
 }
 
 TEST(GltfModelTest, LoadsNodesWithCustomPropertiesIntoOurHandedness) {
-  const auto file = std::filesystem::temp_directory_path() / "hush_render_triangle.gltf";
+  const hush::testing::TempLevel folder;
+  const auto file = folder.folder() / "triangle.gltf";
   writeTriangleGltf(file);
   auto model = GltfModel::load(file);
   ASSERT_EQ(model->nodes.size(), 1u);
@@ -113,14 +106,13 @@ TEST(GltfModelTest, LoadsNodesWithCustomPropertiesIntoOurHandedness) {
   ASSERT_TRUE(flat);
   EXPECT_FLOAT_EQ(flat->bounds().min.x, -3.0f);
   EXPECT_FLOAT_EQ(flat->bounds().max.x, -2.0f);
-  std::filesystem::remove(file);
 }
 
 TEST(GltfModelTest, UnreadableFileIsRefusedWithAReason) {
-  const auto file = std::filesystem::temp_directory_path() / "hush_render_broken.gltf";
+  const hush::testing::TempLevel folder;
+  const auto file = folder.folder() / "broken.gltf";
   std::ofstream(file) << "{ not json";
   EXPECT_THROW(GltfModel::load(file), std::runtime_error);
-  std::filesystem::remove(file);
 }
 
 }  // namespace

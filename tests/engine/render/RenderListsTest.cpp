@@ -82,7 +82,7 @@ TEST(RenderListsLateSystem, RenderSystemAddedAfterTheSceneDrawsWhatIsEnabled) {
   auto& system = world.addSystem<render::RenderSystem>(o);
   world.setScreen({64, 48, 96});
   world.step(1 / 60.f);
-  const auto shot = system.capture();  // the pixels live as long as the image
+  const auto shot = system.capture();  // kept: the pixel pointer is into it
   const std::uint8_t* p = shot->at(32, 24);
   EXPECT_GT(p[0], 230);
   EXPECT_LT(p[2], 20);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -23,10 +24,11 @@ constexpr float kFrame = 1.0f / 60.0f;
 // Clips are written as small WAV files and read back, as a level would load them.
 class ClipFolder {
  public:
+  // A folder of its own: runs of the suite share the machine.
   ClipFolder() {
-    dir_ = fs::temp_directory_path() /
-           ("hush_sound_manager_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::create_directories(dir_);
+    std::string pattern = (fs::temp_directory_path() / "hush_sound_manager_XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) ADD_FAILURE() << "no temporary folder";
+    dir_ = pattern;
   }
   ~ClipFolder() { fs::remove_all(dir_); }
 
@@ -302,13 +304,19 @@ TEST_F(SoundManagerTest, PlaySFXConfiguresTheSourceAsAskedAndAttachesItToThePare
 TEST_F(SoundManagerTest, RandomPitchIgnoresThePitchArgumentAndStaysInRange) {
   start();
   auto tap = clips.clip("tap", 0.1f);
-  for (int i = 0; i < 40; ++i) {
+  float lowest = 10.0f, highest = 0.0f;
+  for (int i = 0; i < 60; ++i) {
     AudioSource* s = manager->PlaySFX(tap, nullptr, 1.0f, true, 5.0f);
     ASSERT_NE(s, nullptr);
     EXPECT_GE(s->pitch, 0.9f);
     EXPECT_LE(s->pitch, 1.2f);
+    lowest = std::min(lowest, s->pitch);
+    highest = std::max(highest, s->pitch);
     manager->ReleaseAudio(s);
   }
+  // Spread over the whole range, not stuck at one end of it.
+  EXPECT_LT(lowest, 0.95f);
+  EXPECT_GT(highest, 1.15f);
 }
 
 TEST_F(SoundManagerTest, TheThirteenthSoundIsDroppedUntilOneFinishes) {
@@ -340,15 +348,16 @@ TEST_F(SoundManagerTest, ASourceIsReleasedWhenStoppedEarlyOrAtClipLengthPlusOneS
   EXPECT_EQ(stopped->clip, nullptr);
   EXPECT_TRUE(manager->activeSFXSources.empty());
 
-  // Played at half speed it would last 2 s; it is cut at 1 s + 1 s.
-  AudioSource* slow = manager->PlaySFX(clip, nullptr, 1.0f, false, 0.5f);
+  // Played at a quarter speed it would last 4 s; it is cut at 1 s + 1 s.
+  AudioSource* slow = manager->PlaySFX(clip, nullptr, 1.0f, false, 0.25f);
   const double started = world.time().time;
   int frames = 0;
   while (manager->currentSFXCount > 0 && frames < 500) {
     steps(1);
     ++frames;
   }
-  EXPECT_TRUE(slow->object().activeSelf() == false);
+  EXPECT_FALSE(slow->object().activeSelf());
+  EXPECT_FALSE(slow->playing());
   EXPECT_NEAR(world.time().time - started, 2.0, kFrame * 1.5);
 
   // At normal speed it is released in the frame after the clip ends.
@@ -381,9 +390,12 @@ TEST_F(SoundManagerTest, ReleasedSourcesAreReusedLastInFirstOutAndTheIdleListIsC
 TEST_F(SoundManagerTest, AnEarlyReleaseEndsTheReleaseSequenceSoTheSourceGoesBackOnce) {
   start();
   auto clip = clips.clip("tap", 0.5f);
-  AudioSource* s = manager->PlaySFX(clip);
+  SceneObject& node = world.createObject("Node");
+  AudioSource* s = manager->PlaySFX(clip, &node);
+  ASSERT_EQ(s->object().parent(), &node);
   manager->ReleaseAudio(s);
-  manager->ReleaseAudio(s);  // a second release of the same source does nothing
+  EXPECT_EQ(s->object().parent(), nullptr);  // back at the scene root
+  manager->ReleaseAudio(s);                  // a second release of the same source does nothing
   EXPECT_EQ(manager->currentSFXCount, 0);
   EXPECT_EQ(idle(), 1u);
   steps(120);  // well past the clip's end and its deadline
@@ -472,10 +484,21 @@ TEST_F(SoundManagerTest, CancelAllAudioDuringADuckLeavesTheDuckUnlessVolumesAreR
 
   manager->PlaySFX(boom, nullptr, 1, false, 1, false, 0, 20, true);
   manager->SetMasterVolume(0.5f);
+  manager->SetMusicVolume(0.5f);
+  manager->SetSFXVolume(0.5f);
+  manager->SetExplosionSFXVolume(0.5f);
+  manager->SetCommonSFXVolume(0.5f);
   manager->CancelAllAudio(false, false, true);
   for (const char* p : {"MasterVolume", "MusicVolume", "SFXVolume", "ExplosionSFXVolume", "CommonSFXVolume"})
     EXPECT_FLOAT_EQ(param(p), 0.0f) << p;
   EXPECT_EQ(manager->currentSFXCount, 1);  // the sound itself plays on
+
+  // Stopping the music ends a fade under way: a new one may start at once.
+  manager->CrossfadeMusic(clips.clip("next", 5.0f), 1.0f);
+  steps(5);
+  ASSERT_TRUE(manager->isMusicFading);
+  manager->CancelAllAudio(true, false, false);
+  EXPECT_FALSE(manager->isMusicFading);
 }
 
 TEST_F(SoundManagerTest, PlayRandomSFXPicksFromTheListAndPlaysNothingForAnEmptyOne) {

@@ -32,7 +32,11 @@ TEST_F(PersistentSingletonTest, FirstCreatedRegistersAndASecondCopyRemovesItsWho
   world.beginBuild();
   SceneObject& first = world.createObject("First");
   TestService& a = first.addComponent<TestService>();
-  SceneObject& second = world.createObject("Second");
+  // The copy sits under another object, whose children are addressed by index.
+  SceneObject& holder = world.createObject("Holder");
+  SceneObject& second = world.createObject("Second", &holder);
+  second.transform().setLocalPosition({0, 1, 0});
+  holder.transform().setPosition({4, 0, 0});
   second.addComponent<TestService>();
   struct Extra : Component {};
   Extra& extra = second.addComponent<Extra>();
@@ -41,6 +45,10 @@ TEST_F(PersistentSingletonTest, FirstCreatedRegistersAndASecondCopyRemovesItsWho
 
   EXPECT_EQ(TestService::instance.get(), &a);
   EXPECT_TRUE(first.persistent());
+  // Detached at once, where it stood, before it is removed at the frame's end.
+  EXPECT_EQ(second.parent(), nullptr);
+  EXPECT_EQ(holder.childCount(), 0u);
+  EXPECT_EQ(second.transform().position(), Vec3(4, 1, 0));
   world.step(0.1f);
   EXPECT_EQ(world.find("Second"), nullptr);
   EXPECT_FALSE(extraRef.alive());

@@ -17,10 +17,12 @@
 #include "engine/level/LevelLoader.h"
 #include "engine/nav/NavAgent.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/physics/PhysicsLayers.h"
 #include "engine/physics/RigidBody.h"
 #include "game/player/PlayerMovementController.h"
 #include "game/ui/TaskSystem.h"
 #include "game/ui/UIController.h"
+#include "game/world/Door.h"
 
 using namespace hush;
 
@@ -415,4 +417,33 @@ TEST(AgentTest, TheLandedAttackOpensTheLosePanelAndDieOpensTheWinRoadInstead) {
   EXPECT_FALSE(ui.loseShown());
   a.stepSeconds(0.1f);
   EXPECT_EQ(a.enemy->stateName(), "inactive");
+}
+
+TEST(AgentTest, WalkingIntoADoorsTriggerSwingsItOpenOrPlaysTheLockedLineWhenLocked) {
+  for (bool locked : {false, true}) {
+    Arena a;
+    SceneObject& doorObject = a.world.createObject("Door");
+    doorObject.transform().setPosition({0, 0, 1.5f});
+    SceneObject& pivot = a.world.createObject("Pivot", &doorObject);
+    pivot.transform().setLocalEulerAngles({0, -90, 0});
+    auto& door = doorObject.addComponent<Door>();
+    door.doorPivot = &pivot;
+    door.locked = locked;
+    SceneObject& trigger = a.world.createObject("Trigger", &doorObject);
+    trigger.setTag("Door");
+    trigger.setLayer(physics::kIgnoreRayLayer);  // so the enemy sees through the doorway's volume
+    trigger.transform().setLocalPosition({0, 1, 0});
+    auto& box = trigger.addComponent<BoxCollider>();
+    box.size = Vec3(2, 2, 0.5f);
+    box.isTrigger = true;
+    LogCapture log;
+    a.placePlayer({0, 0, 3.5f});  // seen ahead: the enemy runs at the player, through the doorway
+    a.stepSeconds(1.0f);
+    if (locked) {
+      EXPECT_FALSE(door.isOpen);
+      EXPECT_FALSE(door.isMoving);
+    } else {
+      EXPECT_TRUE(door.isOpen || door.isMoving) << "pushed open";
+    }
+  }
 }

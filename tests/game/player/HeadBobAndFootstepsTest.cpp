@@ -78,6 +78,41 @@ TEST_F(FootstepTest, NoStepsAfterStoppingAndTheHeadSettlesExactlyAtRest) {
   EXPECT_TRUE(bob->canPlayFootstep);
 }
 
+// The head is put at chosen depths of the bob (in bob amounts below rest);
+// a slow follow (bobSmooth 1) keeps it within a few hundredths of them.
+TEST_F(FootstepTest, AStepFallsBelowSeventyPercentAndReArmsOnlyAboveThirtyPercent) {
+  bob->bobSmooth = 1.0f;
+  const Vec3 rest = head->transform().localPosition();
+  press(Key::W);
+  run(2);
+  played.clear();
+  struct Depth {
+    float below;
+    std::size_t steps;  // footsteps so far
+  };
+  const Depth depths[] = {{0.0f, 0}, {0.6f, 0},  // not deep enough
+                          {0.8f, 1},             // a step
+                          {0.4f, 1}, {0.8f, 1},  // not risen enough to re-arm
+                          {0.2f, 1}, {0.6f, 1},  // re-armed, not deep enough
+                          {0.8f, 2}};
+  for (const Depth& d : depths) {
+    head->transform().setLocalPosition(rest - Vec3(0, d.below * bob->bobAmount, 0));
+    run(1);
+    EXPECT_EQ(played.size(), d.steps) << "at " << d.below << " below";
+  }
+}
+
+TEST_F(FootstepTest, AtAStopTheHeadReturnsAtThreeQuartersOfItsFollowRate) {
+  const Vec3 rest = head->transform().localPosition();
+  const Vec3 offset{0.02f, 0.04f, 0};
+  head->transform().setLocalPosition(rest + offset);
+  step();
+  // Standing still: 15 per second x 0.75 of the way back per second.
+  const Vec3 expected = rest + offset * (1.0f - kFrame * 15.0f * 0.75f);
+  EXPECT_NEAR(head->transform().localPosition().x, expected.x, 1e-6f);
+  EXPECT_NEAR(head->transform().localPosition().y, expected.y, 1e-6f);
+}
+
 TEST_F(FootstepTest, AMatchedEntryWithoutClipsPlaysNothing) {
   footsteps->layerSoundMapping = {{1 << kWood, {}}, {1 << kWood, wood}};
   press(Key::W);

@@ -54,11 +54,14 @@ TEST_F(PlayerMovementTest, WalksFiveMetresASecondScaledByPitchAndDiagonal) {
 
 TEST_F(PlayerMovementTest, FallsUnderDoubledGravityAndLandsGrounded) {
   player->transform().setPosition({0, 6.0f, 0});
+  mover->verticalVelocity = 0.0f;
   step(2);
   EXPECT_FALSE(mover->isGrounded);
-  // 19.62 m/s^2 from rest: about 0.7 s to fall the 5 m.
+  // From rest, each frame adds 2 x 9.81 x dt to the speed before the move:
+  // after n frames the fall is 19.62 dt^2 n(n + 1) / 2.
   step(30);
-  EXPECT_GT(player->transform().position().y, 1.5f);
+  const float n = 32.0f;
+  EXPECT_NEAR(player->transform().position().y, 6.0f - 19.62f * kFrame * kFrame * n * (n + 1) / 2, 1e-3f);
   step(30);
   EXPECT_TRUE(mover->isGrounded);
   EXPECT_NEAR(player->transform().position().y, 1.0f, 0.1f);
@@ -104,7 +107,8 @@ TEST_F(PlayerMovementTest, SprintGoesThroughWindedAndCooldownWithCountdownTexts)
 }
 
 TEST_F(PlayerMovementTest, CountdownShowsMinutesWithinTheHourAndTwoDigitSeconds) {
-  const std::pair<float, const char*> cases[] = {{120, "2:00"}, {59, "0:59"}, {2.5f, "0:02"}, {0.5f, "0:00"}, {61, "1:01"}};
+  const std::pair<float, const char*> cases[] = {
+      {120, "2:00"}, {59, "0:59"}, {2.5f, "0:02"}, {0.5f, "0:00"}, {61, "1:01"}};
   for (const auto& [t, text] : cases) EXPECT_EQ(PlayerMovementController::FormatCountdown(t), text) << t;
 }
 
@@ -121,8 +125,20 @@ TEST_F(PlayerMovementTest, ResetRunDuringCooldownAllowsANewSprintAtOnce) {
   step(10);
   EXPECT_NEAR(icon().transform().localScale().x, 1.0f, 1e-5f);
   LogCapture log;
+  mover->runTime = 3.0f;
   mover->StartRunning();
   EXPECT_TRUE(log.contains("Called running!"));
+
+  // In a sprint, with the button hidden by a hiding place: shown again, the
+  // raised icon eased back to its size.
+  step(20);
+  ASSERT_NEAR(icon().transform().localScale().x, 1.2f, 1e-4f);
+  mover->ToggleRunBtn(false);
+  ASSERT_FALSE(runButton->activeSelf());
+  mover->ResetRun();
+  EXPECT_TRUE(runButton->activeSelf());
+  step(10);
+  EXPECT_NEAR(icon().transform().localScale().x, 1.0f, 1e-5f);
 }
 
 TEST_F(PlayerMovementTest, TeleportMovesBehindBlackKeepsFacingAndCallsBackOnce) {
@@ -185,12 +201,23 @@ TEST_F(PlayerMovementTest, TwoFlickerTriggersGiveOneFlickerThatEndsLitAtRest) {
   flashlight->setEnabled(false);
   mover->TriggerFlicker();
   mover->TriggerFlicker();
-  step(60);
+  // One flicker toggles the light every 0.1 s (two would undo each other).
+  int toggles = 0;
+  for (int i = 0; i < 60; ++i) {
+    const bool was = flashlight->enabled();
+    step();
+    toggles += flashlight->enabled() != was;
+  }
+  EXPECT_GE(toggles, 9);
   EXPECT_TRUE(mover->isFlickering);
-  step(66);  // twenty steps of 0.1 s
+  mover->TriggerFlicker();  // while it flickers: ignored, the flicker is not drawn out
+  step(66);                 // twenty steps of 0.1 s
   EXPECT_FALSE(mover->isFlickering);
-  EXPECT_TRUE(flashlight->enabled());
-  EXPECT_EQ(flashlight->transform().localPosition(), rest);
+  for (int i = 0; i < 60; ++i) {
+    ASSERT_TRUE(flashlight->enabled()) << "frame " << i << " after the flicker";
+    ASSERT_EQ(flashlight->transform().localPosition(), rest) << "frame " << i << " after the flicker";
+    step();
+  }
 }
 
 TEST_F(PlayerMovementTest, BumpingAQabObjectReleasesItButOthersStayKinematic) {

@@ -46,6 +46,10 @@ struct Testbed {
     EXPECT_TRUE(level.ok) << level.error;
     mover = world.findComponent<PlayerMovementController>();
     if (mover) player = &mover->object();
+    // The level opens on the intro and the menu, seen through the menu camera;
+    // these cases play from where the start cut-scene hands over to the player.
+    for (const char* path : {"/Screens/Intro Video", "/Screens/Menu", "/Story/Menu Camera"})
+      if (SceneObject* o = world.find(path)) o->setActive(false);
   }
   void play(const std::string& script) { world.system<InputSystem>()->playScript(InputScript::parse(script)); }
   void step(int n = 1, float dt = kFrame) {

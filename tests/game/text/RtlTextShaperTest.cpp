@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/Utf8.h"
+#include "game/text/Utf8ShapingLoop.h"
 
 namespace {
 
@@ -265,6 +266,42 @@ TEST(RtlTextShaper, RandomTextMatchesTheStepByStepRulesAndLosesOneUnitPerLigatur
     std::size_t ligatures = 0;
     for (char16_t c : got) ligatures += c == 0xFEF5 || c == 0xFEF7 || c == 0xFEF9;
     ASSERT_EQ(got.size(), text.size() - ligatures) << hex(text);
+  }
+}
+
+// Byte soup, broken sequences included, shaped by the whole-text path (64
+// bytes at a step where the processor allows), by the character-at-a-time
+// path of other processors and by the step-by-step loop cut at random
+// places: all must give the same bytes.
+TEST(RtlTextShaper, AnyBytesShapeAlikeWholeAndPieceByPiece) {
+  const std::string pieces[] = {"\xD8\xA8", "\xD9\x84", "\xD8\xA2", "\xD8\xA3",     "\xD8\xA5",
+                                "\xD8\xA7", "\xDA\xA9", "\xDB\x8C", "\xD9\x8A",     "\xD8\xA1",
+                                "\xD8",     "\xA8",     "\x80",     "\xDB",         "7",
+                                " ",        "a",        "\n",       "\xE2\x80\x8C", "\xF0\x9F\x98\x80"};
+  std::mt19937 rng(99);
+  std::uniform_int_distribution<std::size_t> pick(0, std::size(pieces) - 1);
+  std::uniform_int_distribution<int> length(1, 150);
+  for (int round = 0; round < 2000; ++round) {
+    std::string text;
+    for (int k = length(rng); k > 0; --k) text += pieces[pick(rng)];
+    const bool digits = round % 2 == 0;
+
+    std::vector<unsigned char> padded(text.begin(), text.end());
+    padded.resize(text.size() + Utf8ShapingLoop::kLookahead, 0);
+    std::string stepwise(Utf8ShapingLoop::outputBound(text.size()), '\0');
+    Utf8ShapingLoop loop(digits, false);
+    Utf8ShapingLoop::Step step{padded.data(), nullptr, stepwise.data()};
+    const unsigned char* const end = padded.data() + text.size();
+    while (step.stop < end) {
+      const auto left = static_cast<std::size_t>(end - step.stop);
+      step = loop.run(step.stop, step.stop + std::uniform_int_distribution<std::size_t>(1, left)(rng), step.out);
+    }
+    stepwise.resize(static_cast<std::size_t>(step.out - stepwise.data()));
+    ASSERT_EQ(RtlTextShaper::FixTextForDisplay(text, digits), stepwise) << round;
+    std::string whole(Utf8ShapingLoop::wholeOutputBound(text.size()), '\0');
+    whole.resize(static_cast<std::size_t>(
+        Utf8ShapingLoop::shapeWholeStepwise(padded.data(), text.size(), whole.data(), digits) - whole.data()));
+    ASSERT_EQ(whole, stepwise) << round;
   }
 }
 

@@ -20,8 +20,8 @@ class BlackScreenTest : public ::testing::Test {
     screen.canvasGroup = &group;
   }
   // Steps until the predicate holds; returns the game time then.
-  double runUntil(const std::function<bool()>& done, int maxFrames = 1000) {
-    for (int i = 0; i < maxFrames && !done(); ++i) world.step(0.05f);
+  double runUntil(const std::function<bool()>& done, float dt = 0.05f, int maxFrames = 1000) {
+    for (int i = 0; i < maxFrames && !done(); ++i) world.step(dt);
     return world.time().time;
   }
 };
@@ -44,8 +44,9 @@ TEST_F(BlackScreenTest, NonPositiveDurationUsesTheDefault) {
     bool done = false;
     const double start = world.time().time;
     screen.FadeIn([&] { done = true; }, d);
-    const double t = runUntil([&] { return done; });
-    EXPECT_NEAR(t - start, 0.25, 0.051) << d;
+    // Short frames, so that a default off by a frame shows.
+    const double t = runUntil([&] { return done; }, 0.01f);
+    EXPECT_NEAR(t - start, 0.2, 0.005) << d;
   }
 }
 
