@@ -12,11 +12,41 @@
 
 namespace hush::render {
 
+LitPass::Variant& LitPass::slot(int lights, bool shadow, bool pointsOnly) {
+  return variants_[pointsOnly && lights > 0 ? 1 : 0][shadow ? 1 : 0][lights];
+}
+
 LitPass::Variant& LitPass::variant(int lights, bool shadow, bool pointsOnly) {
-  pointsOnly = pointsOnly && lights > 0;
-  Variant& v = variants_[pointsOnly ? 1 : 0][shadow ? 1 : 0][lights];
+  Variant& v = slot(lights, shadow, pointsOnly);
   if (v.program) return v;
+  Variant& standIn = slot(kMaxLitLights, true, false);
+  if (!standIn.program) build(standIn, kMaxLitLights, true, false);
+  if (&v != &standIn && std::none_of(pending_.begin(), pending_.end(),
+                                     [&](const Wanted& w) { return &slot(w.lights, w.shadow, w.pointsOnly) == &v; }))
+    pending_.push_back({lights, shadow, pointsOnly});
+  return standIn;
+}
+
+void LitPass::buildPending() {
+  if (pending_.empty()) return;
+  const Wanted w = pending_.front();
+  pending_.erase(pending_.begin());
+  Variant& v = slot(w.lights, w.shadow, w.pointsOnly);
+  if (!v.program) build(v, w.lights, w.shadow, w.pointsOnly);
+}
+
+int LitPass::variantsBuilt() const {
+  int n = 0;
+  for (const auto& byShadow : variants_)
+    for (const auto& byLights : byShadow)
+      for (const Variant& v : byLights) n += v.program ? 1 : 0;
+  return n;
+}
+
+void LitPass::build(Variant& v, int lights, bool shadow, bool pointsOnly) {
+  pointsOnly = pointsOnly && lights > 0;
   v.program = std::make_unique<GlProgram>(shaderSource("lit"), gles_, litVariant(lights, shadow, pointsOnly));
+  v.lightCount = lights;
   const GlProgram& p = *v.program;
   v.model = p.uniform("uModel");
   v.normalMat = p.uniform("uNormalMat");
@@ -41,7 +71,6 @@ LitPass::Variant& LitPass::variant(int lights, bool shadow, bool pointsOnly) {
   v.spotColor = p.uniform("uSpotColor");
   v.spotCone = p.uniform("uSpotCone");
   v.shadowMap = p.uniform("uShadowMap");
-  return v;
 }
 
 // The lights that can reach this object, the strongest first when too many.
@@ -80,12 +109,29 @@ void LitPass::setSceneUniforms(Variant& v, const SceneView& view) {
     glUniform3fv(v.spotColor, 1, &spot.color.x);
     glUniform2f(v.spotCone, spot.cosOuter, spot.cosInner);
   }
+  v.spotOn = true;
+}
+
+// The stand-in lights objects out of the spot light's reach with the spot
+// light's colour set to nothing.
+void LitPass::setSpot(Variant& v, const SceneView& view, bool on) {
+  if (!isStandIn(v) || v.spotOn == on) return;
+  const Vec3 color = on && view.hasShadowSpot ? view.shadowSpot.color : Vec3(0);
+  glUniform3fv(v.spotColor, 1, &color.x);
+  v.spotOn = on;
 }
 
 void LitPass::setLightUniforms(const Variant& v, const SceneView& view) {
+  // Slots beyond the chosen lights (in the stand-in) add nothing.
   Vec4 pos[kMaxLitLights], dir[kMaxLitLights];
   Vec3 col[kMaxLitLights];
   Vec2 cone[kMaxLitLights];
+  for (int k = 0; k < kMaxLitLights; ++k) {
+    pos[k] = Vec4(0, 0, 0, 1);
+    dir[k] = Vec4(0, 0, 1, 1);
+    col[k] = Vec3(0);
+    cone[k] = Vec2(-3.0f, -2.0f);
+  }
   for (std::size_t k = 0; k < chosen_.size(); ++k) {
     const FrameLight& l = view.lights[static_cast<std::size_t>(chosen_[k])];
     // Written so the shader needs no branch per kind of light.
@@ -95,20 +141,21 @@ void LitPass::setLightUniforms(const Variant& v, const SceneView& view) {
     col[k] = l.color;
     cone[k] = l.type == FrameLight::Spot ? Vec2(l.cosOuter, l.cosInner) : Vec2(-3.0f, -2.0f);
   }
-  const auto n = static_cast<GLsizei>(chosen_.size());
+  const auto n = static_cast<GLsizei>(v.lightCount);
   glUniform4fv(v.lightPos, n, &pos[0].x);
   glUniform4fv(v.lightDir, n, &dir[0].x);
   glUniform3fv(v.lightColor, n, &col[0].x);
   glUniform2fv(v.lightCone, n, &cone[0].x);
 }
 
-void LitPass::use(Variant& v, const SceneView& view) {
+void LitPass::use(Variant& v, const SceneView& view, bool spot) {
   if (&v != current_) {
     current_ = &v;
     glUseProgram(v.program->id());
     setSceneUniforms(v, view);
   }
-  if (chosen_.empty() || (v.lightsFrame == frame_ && v.lights == chosen_)) return;
+  setSpot(v, view, spot);
+  if (v.lightCount == 0 || (v.lightsFrame == frame_ && v.lights == chosen_)) return;
   setLightUniforms(v, view);
   v.lightsFrame = frame_;
   v.lights = chosen_;
@@ -154,7 +201,7 @@ void LitPass::drawSplit(const SceneView& view, const DrawItem& it, bool pointsOn
   const PixelRect lit = footprint_.litRect(it, object);
   if (lit.empty() || lit.contains(object)) {
     Variant& v = variant(lights, !lit.empty(), pointsOnly);
-    use(v, view);
+    use(v, view, !lit.empty());
     drawItem(v, it, cache, stats, true);
     return;
   }
@@ -165,13 +212,13 @@ void LitPass::drawSplit(const SceneView& view, const DrawItem& it, bool pointsOn
                               {lit.x1, lit.y0, object.x1, lit.y1}};
   glEnable(GL_SCISSOR_TEST);
   Variant& withSpot = variant(lights, true, pointsOnly);
-  use(withSpot, view);
+  use(withSpot, view, true);
   glScissor(lit.x0, lit.y0, lit.x1 - lit.x0, lit.y1 - lit.y0);
   drawItem(withSpot, it, cache, stats, true);
   Variant& without = variant(lights, false, pointsOnly);
   for (const PixelRect& band : bands) {
     if (band.empty()) continue;
-    use(without, view);
+    use(without, view, false);
     glScissor(band.x0, band.y0, band.x1 - band.x0, band.y1 - band.y0);
     drawItem(without, it, cache, stats, false);
   }
@@ -195,7 +242,7 @@ void LitPass::draw(const SceneView& view, unsigned shadowMap, GpuCache& cache, R
       continue;
     }
     Variant& v = variant(static_cast<int>(chosen_.size()), false, pointsOnly);
-    use(v, view);
+    use(v, view, false);
     drawItem(v, it, cache, stats, true);
   }
   glFrontFace(GL_CCW);

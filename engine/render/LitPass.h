@@ -1,7 +1,11 @@
 #pragma once
 // The lit pass: every visible renderer shaded with the lights that reach
 // it, the shadowed spot light, ambient light and fog. Each combination of
-// lights has its own shader variant, built the first time it is needed.
+// lights has its own shader variant. Building one costs a software
+// rasteriser about a tenth of a second when the driver's shader cache is
+// cold, so a variant not built yet is stood in for by the one that takes
+// every light and the spot (unused lights get no colour: the same picture),
+// and the missing ones are built one a frame.
 
 #include <cstdint>
 #include <memory>
@@ -21,6 +25,10 @@ class LitPass {
  public:
   explicit LitPass(bool gles) : gles_(gles) {}
   void draw(const SceneView& view, unsigned shadowMap, GpuCache& cache, RenderStats& stats);
+  // Builds one variant that a draw asked for and had to do without.
+  void buildPending();
+  // Variants built, the stand-in included.
+  int variantsBuilt() const;
 
  private:
   struct Variant {
@@ -31,10 +39,17 @@ class LitPass {
     std::uint64_t frameSet = 0;  // frame whose scene-wide uniforms it holds
     std::uint64_t lightsFrame = 0;
     std::vector<int> lights;  // the lights its light uniforms hold in lightsFrame
+    int lightCount = 0;       // of its shader
+    bool spotOn = false;      // the spot colour it holds, for the stand-in
   };
+  // The variant, or the stand-in while it is not built.
   Variant& variant(int lights, bool shadow, bool pointsOnly);
+  Variant& slot(int lights, bool shadow, bool pointsOnly);
+  void build(Variant& v, int lights, bool shadow, bool pointsOnly);
+  bool isStandIn(const Variant& v) const { return &v == &variants_[0][1][kMaxLitLights]; }
+  void setSpot(Variant& v, const SceneView& view, bool on);
   void chooseLights(const SceneView& view, const DrawItem& item);
-  void use(Variant& v, const SceneView& view);
+  void use(Variant& v, const SceneView& view, bool spot);
   void setSceneUniforms(Variant& v, const SceneView& view);
   void setLightUniforms(const Variant& v, const SceneView& view);
   void drawItem(const Variant& v, const DrawItem& item, GpuCache& cache, RenderStats& stats, bool count);
@@ -47,6 +62,11 @@ class LitPass {
   const Variant* current_ = nullptr;
   std::vector<int> chosen_;
   SpotFootprint footprint_;
+  struct Wanted {
+    int lights;
+    bool shadow, pointsOnly;
+  };
+  std::vector<Wanted> pending_;
 };
 
 }  // namespace hush::render

@@ -10,6 +10,7 @@ struct RenderStats {
   int lights = 0;
   bool shadowMap = false;
   int sceneWidth = 0, sceneHeight = 0;  // pixels the 3D view was drawn at
+  int litVariants = 0;                  // lit shader variants built so far
 };
 
 }  // namespace hush::render

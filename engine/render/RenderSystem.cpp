@@ -15,6 +15,10 @@
 #include "engine/ui/UiSystem.h"
 
 namespace hush::render {
+namespace {
+// Taken while the program's statics are made, before main.
+const auto kProgramStart = std::chrono::steady_clock::now();
+}  // namespace
 
 RenderSystem::Options RenderSystem::optionsFor(const EngineConfig& config) {
   Options o;
@@ -94,17 +98,27 @@ void RenderSystem::readInput(World& world) {
 
 void RenderSystem::run(FrameStage stage, World& world) {
   if (stage == FrameStage::Input) {
+    frameStart_ = std::chrono::steady_clock::now();
     readInput(world);
     updateScreen(world);
     return;
   }
   draw(world);
+  if (options_.dynamicResolution) {
+    // The frame's own work, from its input to its last pixel: not the wait
+    // for the frame-rate cap or the display, which would keep a frame that
+    // holds 60 looking as long as its budget.
+    window_->finish();
+    adaptResolution(std::chrono::duration<float>(std::chrono::steady_clock::now() - frameStart_).count());
+  }
   if (!options_.screenshotPath.empty() && !screenshotWritten_ &&
       (static_cast<long long>(world.time().frame) == options_.screenshotFrame || world.quitRequested())) {
     screenshotWritten_ = true;
     if (capture()->savePng(options_.screenshotPath)) log::info("Screenshot written to " + options_.screenshotPath);
   }
   window_->present();
+  if (firstFrameSeconds_ < 0.0)
+    firstFrameSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - kProgramStart).count();
   updateScreen(world);
 }
 
@@ -118,7 +132,6 @@ void RenderSystem::draw(World& world) {
   const auto now = std::chrono::steady_clock::now();
   const float seconds = std::chrono::duration<float>(now - lastFrame_).count();
   lastFrame_ = now;
-  if (options_.dynamicResolution) adaptResolution(seconds);
   const int w = window_->width(), h = window_->height();
   const Renderer::Stats& st = renderer_->stats();
   overlay_->frame(seconds, w, h,
@@ -141,7 +154,16 @@ void RenderSystem::draw(World& world) {
 // again while they keep well within it, so it does not swing straight back;
 // steps are small and spaced so it settles.
 void RenderSystem::adaptResolution(float frameSeconds) {
-  if (frameSeconds <= 0.0f || frameSeconds > 0.5f) return;  // first frame, or a stall
+  // The first frames build shaders and upload the level: no load to adapt to.
+  if (framesDrawn_ <= 2 || frameSeconds <= 0.0f || frameSeconds > 0.5f) return;
+  // Nor is one long frame among short ones (a shader variant built); a run
+  // of them is.
+  const bool spike = averageFrame_ > 0.0f && frameSeconds > 3.0f * averageFrame_;
+  if (spike && !lastWasSpike_) {
+    lastWasSpike_ = true;
+    return;
+  }
+  lastWasSpike_ = false;
   averageFrame_ = averageFrame_ <= 0.0f ? frameSeconds : averageFrame_ * 0.9f + frameSeconds * 0.1f;
   if (++framesSinceChange_ < 15) return;
   float& scale = renderer_->renderScale;

@@ -64,6 +64,8 @@ class RenderSystem : public WorldSystem {
   RenderLists& lists() { return lists_; }
   // Mean over the frames drawn of the 3D view's scale (1 for full size).
   double meanRenderScale() const;
+  // Seconds from the program's start to the first frame shown; -1 before it.
+  double firstFrameSeconds() const { return firstFrameSeconds_; }
   bool overlayVisible() const;
   void setOverlayVisible(bool visible);
 
@@ -79,11 +81,14 @@ class RenderSystem : public WorldSystem {
   RenderLists lists_;
   bool listsCollected_ = false;
   std::chrono::steady_clock::time_point lastFrame_;
+  std::chrono::steady_clock::time_point frameStart_ = std::chrono::steady_clock::now();
   bool screenshotWritten_ = false;
   float averageFrame_ = 0.0f;
   int framesSinceChange_ = 0;
+  bool lastWasSpike_ = false;
   double scaleSum_ = 0.0;
   long long framesDrawn_ = 0;
+  double firstFrameSeconds_ = -1.0;
 };
 
 }  // namespace hush::render

@@ -20,22 +20,22 @@ namespace hush::render {
 namespace {
 
 // Below full scale the 3D view is drawn into a corner of this offscreen
-// target and stretched over the screen; the interface stays sharp.
+// target and stretched over the screen; the interface stays sharp. It is
+// sized for the view in steps (so that small changes of scale need no new
+// storage) and let go once the view is back at full size for a while.
 class ScaledTarget {
  public:
   ScaledTarget() = default;
-  ~ScaledTarget() {
-    if (!fbo_) return;
-    glDeleteFramebuffers(1, &fbo_);
-    glDeleteTextures(1, &color_);
-    glDeleteRenderbuffers(1, &depth_);
-  }
+  ~ScaledTarget() { release(); }
   ScaledTarget(const ScaledTarget&) = delete;
   ScaledTarget& operator=(const ScaledTarget&) = delete;
 
-  // Sized for the whole screen so that scale changes need no reallocation.
-  void ensure(int width, int height) {
-    if (fbo_ && width_ == width && height_ == height) return;
+  void ensure(int viewWidth, int viewHeight) {
+    unused_ = 0;
+    const bool fits = fbo_ && viewWidth <= width_ && viewHeight <= height_;
+    const bool wasteful = viewWidth + 2 * kStep < width_ || viewHeight + 2 * kStep < height_;
+    if (fits && !wasteful) return;
+    const int width = (viewWidth + kStep - 1) / kStep * kStep, height = (viewHeight + kStep - 1) / kStep * kStep;
     if (!fbo_) {
       glGenFramebuffers(1, &fbo_);
       glGenTextures(1, &color_);
@@ -55,14 +55,30 @@ class ScaledTarget {
     width_ = width;
     height_ = height;
   }
+  // Called for every frame drawn at full size.
+  void idle() {
+    if (fbo_ && ++unused_ > kIdleFrames) release();
+  }
   unsigned fbo() const { return fbo_; }
   unsigned color() const { return color_; }
   int width() const { return width_; }
   int height() const { return height_; }
 
  private:
+  static constexpr int kStep = 64;
+  static constexpr int kIdleFrames = 120;
+  void release() {
+    if (!fbo_) return;
+    glDeleteFramebuffers(1, &fbo_);
+    glDeleteTextures(1, &color_);
+    glDeleteRenderbuffers(1, &depth_);
+    fbo_ = color_ = depth_ = 0;
+    width_ = height_ = 0;
+  }
+
   unsigned fbo_ = 0, color_ = 0, depth_ = 0;
   int width_ = 0, height_ = 0;
+  int unused_ = 0;
 };
 
 }  // namespace
@@ -125,10 +141,12 @@ void Renderer::Impl::render(const World& world, const RenderLists& lists, int wi
   int sw = width, sh = height;
   unsigned target = 0;
   if (scale < 0.999f) {
-    scaled.ensure(width, height);
-    target = scaled.fbo();
     sw = std::max(1, static_cast<int>(std::lround(width * scale)));
     sh = std::max(1, static_cast<int>(std::lround(height * scale)));
+    scaled.ensure(sw, sh);
+    target = scaled.fbo();
+  } else {
+    scaled.idle();
   }
   stats.sceneWidth = sw;
   stats.sceneHeight = sh;
@@ -165,6 +183,8 @@ void Renderer::Impl::renderScene(const RenderLists& lists, const Camera& camera,
   if (worldUi) drawCanvasesInScene();
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
+  lit.buildPending();
+  stats.litVariants = lit.variantsBuilt();
 }
 
 // Far ones first, so a label seen through a nearer one's translucent back blends right.

@@ -34,9 +34,12 @@ class Window {
   bool gles() const;
   bool offscreen() const;
   std::string description() const;  // GL version and renderer
+  std::string videoDriver() const;  // SDL's: "x11", "wayland", "offscreen"...
 
   void makeCurrent();
   void present();
+  // Waits until everything drawn so far is done.
+  void finish();
   void setVsync(bool on);
 
   // True when a display server is reachable for a real window.

@@ -254,7 +254,9 @@ void Agent::onEnable() {
   AttackComplate = false;
   dead_ = false;
   agent = object().getComponent<NavAgent>();
-  animator = object().getComponentInChildren<AnimationStateMachine>();
+  // The figure below is switched on just after this object's own components,
+  // so it is looked for whether or not it is active yet.
+  animator = object().getComponentInChildren<AnimationStateMachine>(true);
   if (agent) agent->speed = normalSpeed;
   Active = true;
   isHaunting = false;

@@ -332,6 +332,7 @@ def hud(faces):
                             "onCorrectPassword": [
                                 call(W + "Wardrobe/Hinge/Leaf", "Door.SetLocked", False),
                                 call(W + "Wardrobe/Hinge/Leaf", "Door.RotateDoor"),
+                                call(W + "Lock Pad", "Interactable.SetData", item("lockpad_open", "lockpad", "قفل باز شد")),
                                 call("/World HUD/Lock Panel", "SceneObject.SetActive", False)]}],
             "children": [text("Title", "رمز قفل را بزن", 54, [0, 210], [800, 90]),
                          {"name": "Wheels", "components": [centred([0, 0], [800, 240])], "children": wheels},

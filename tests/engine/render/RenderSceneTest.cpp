@@ -318,3 +318,40 @@ TEST_F(RenderSceneTest, ScreenSizeFollowsTheRenderTarget) {
 }
 
 }  // namespace
+
+namespace {
+
+// Until a scene's own shader variants are built, one that takes every light
+// stands in for them: the first frames must look exactly like the later ones.
+TEST_F(RenderSceneTest, FirstFramesDrawnBeforeTheShaderVariantsAreBuiltLookTheSame) {
+  Light& flashlight = wallWithFlashlight();
+  flashlight.object().transform().setLocalPosition({0.8f, 0, 0});  // the cone covers part of the wall
+  // Out of the cone's reach, by the bulb; and one the bulb does not reach.
+  addBox("Crate", {-2, 1.5f, 3.5f}, {0.6f, 0.6f, 0.6f}, {0.6f, 0.4f, 0.3f});
+  addBox("Far crate", {2.2f, 2.5f, 3.8f}, {0.4f, 0.4f, 0.4f}, {0.6f, 0.6f, 0.6f});
+  SceneObject& bulb = world.createObject("Bulb");
+  bulb.transform().setPosition({-2, 1.5f, 3});
+  Light& point = bulb.addComponent<Light>();
+  point.range = 4;
+  point.color = {1, 0.5f, 0.2f};
+  SceneObject& sun = world.createObject("Sun");
+  sun.transform().setEulerAngles({20, 10, 0});
+  Light& directional = sun.addComponent<Light>();
+  directional.type = LightType::Directional;
+  directional.intensity = 0.2f;
+  auto first = frame();
+  const int builtAtFirst = system->renderer().stats().litVariants;
+  for (int i = 0; i < 10; ++i) world.step(1 / 60.f);
+  auto later = frame();
+  EXPECT_LE(builtAtFirst, 2);  // the stand-in, and one of those it stood in for
+  EXPECT_GT(system->renderer().stats().litVariants, builtAtFirst);
+  int differing = 0;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x)
+      for (int c = 0; c < 3; ++c) differing += std::abs(first->at(x, y)[c] - later->at(x, y)[c]) > 1;
+  EXPECT_EQ(differing, 0);
+  // The scene is lit by all three, so every kind of light went through the stand-in.
+  EXPECT_GT(luminance(*first, kWidth / 2, kHeight / 2), 0.2f);
+}
+
+}  // namespace
