@@ -94,17 +94,34 @@ int mainLoop(World& world, const EngineConfig& config, bool benchmark, std::ostr
   return 0;
 }
 
-// A window needs a display: without one the window would be drawn offscreen
-// and the player would see nothing. A video driver named in SDL_VIDEODRIVER
-// is the user's own choice (the offscreen driver of tests, a console's).
+// A window needs a display: without one (or with one that cannot be reached)
+// SDL draws it offscreen and the player would see nothing. A video driver
+// named in SDL_VIDEODRIVER is the user's own choice (the offscreen driver of
+// tests, a console's).
+bool videoDriverChosen() {
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  return driver && *driver;
+}
+
 std::string missingDisplay(const EngineConfig& config) {
 #if defined(__linux__) && !defined(__ANDROID__)
-  const char* driver = std::getenv("SDL_VIDEODRIVER");
-  if (config.mode == RunMode::Windowed && !render::Window::displayAvailable() && !(driver && *driver))
+  if (config.mode == RunMode::Windowed && !render::Window::displayAvailable() && !videoDriverChosen())
     return "no display to open a window on (DISPLAY is not set); run with --headless, or --screenshot <file.png>";
 #else
   (void)config;
 #endif
+  return {};
+}
+
+std::string windowNotShown(World& world, const EngineConfig& config) {
+  if (config.mode != RunMode::Windowed) return {};
+  render::RenderSystem* rs = world.system<render::RenderSystem>();
+  if (!rs) return "no window could be opened";
+  if (!videoDriverChosen() && rs->window().videoDriver() == "offscreen") {
+    const char* display = std::getenv("DISPLAY");
+    return std::string("the display '") + (display ? display : "") +
+           "' cannot be reached; run with --headless, or --screenshot <file.png>";
+  }
   return {};
 }
 
@@ -165,6 +182,10 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     // Long fixed frames are what was asked for; only real frames get shortened.
     if (config.fixedTimeStep() && config.fixedFrameTime > 1.0f / 3.0f) world.setMaxDeltaTime(config.fixedFrameTime);
     installSystems(world, config);
+    if (std::string problem = windowNotShown(world, config); !problem.empty()) {
+      err << "hush: " << problem << std::endl;
+      return 1;
+    }
 
     const LevelLoadResult level = LevelLoader::load(world, config.levelPath);
     if (!level.ok) {

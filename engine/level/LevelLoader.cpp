@@ -111,6 +111,7 @@ class DataAssetReadContext : public reflect::ReadContext {
   }
   std::shared_ptr<void> loadAsset(std::type_index type, const std::string& path) override;
   World& world() override { return world_; }
+  std::filesystem::path levelFolder() const override;
 
  private:
   Loader& loader_;
@@ -783,6 +784,8 @@ std::filesystem::path LevelReadContext::levelFolder() const { return loader_.fol
 std::shared_ptr<void> LevelReadContext::loadAsset(std::type_index type, const std::string& path) {
   return loader_.loadAsset(type, path);
 }
+
+std::filesystem::path DataAssetReadContext::levelFolder() const { return loader_.folder(); }
 
 std::shared_ptr<void> DataAssetReadContext::loadAsset(std::type_index type, const std::string& path) {
   return loader_.loadAsset(type, path);

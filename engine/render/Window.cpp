@@ -96,6 +96,11 @@ float Window::dpi() const {
 bool Window::gles() const { return impl_->gles; }
 bool Window::offscreen() const { return impl_->options.offscreen; }
 
+std::string Window::videoDriver() const {
+  const char* d = SDL_GetCurrentVideoDriver();
+  return d ? d : "";
+}
+
 std::string Window::description() const {
   const auto* v = reinterpret_cast<const char*>(glGetString(GL_VERSION));
   const auto* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER));

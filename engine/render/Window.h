@@ -34,6 +34,7 @@ class Window {
   bool gles() const;
   bool offscreen() const;
   std::string description() const;  // GL version and renderer
+  std::string videoDriver() const;  // SDL's: "x11", "wayland", "offscreen"...
 
   void makeCurrent();
   void present();

@@ -191,6 +191,7 @@ void Agent::UpdateAnimation() {
 void Agent::landAttack() {
   playPlain(attackSFX);
   AttackComplate = true;
+  ++attacksLanded_;
   UIController::Instance().OpenLosePanel();
   if (auto* mover = Player ? Player->getComponent<PlayerMovementController>() : nullptr) mover->DieAnimation();
   if (heartBeatAudioSource) heartBeatAudioSource->stop();
@@ -254,7 +255,9 @@ void Agent::onEnable() {
   AttackComplate = false;
   dead_ = false;
   agent = object().getComponent<NavAgent>();
-  animator = object().getComponentInChildren<AnimationStateMachine>();
+  // The figure below is switched on just after this object's own components,
+  // so it is looked for whether or not it is active yet.
+  animator = object().getComponentInChildren<AnimationStateMachine>(true);
   if (agent) agent->speed = normalSpeed;
   Active = true;
   isHaunting = false;

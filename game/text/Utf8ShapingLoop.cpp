@@ -323,7 +323,6 @@ constexpr std::uint64_t lanesBelow(std::ptrdiff_t count) {
   return count >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
 }
 
-// Lanes of a 64-byte window from `first` that lie in a text of `size` bytes.
 // Lanes of a 64-byte window from `first` that lie in a text of `size` bytes
 // (the window always reaches into the text).
 HUSH_WIDE inline std::uint64_t lanesInText(std::ptrdiff_t first, std::ptrdiff_t size) {

@@ -81,6 +81,8 @@ void Interactable::SetOutlineActive(bool active) {
 
 void Interactable::SetInteractable(bool active) { IsInteractionActive = active; }
 
+void Interactable::SetData(std::shared_ptr<ItemData> data) { Data = std::move(data); }
+
 HUSH_REGISTER_TYPES(registerInteractable) {
   registry.component<Interactable>("Interactable")
       .requireComponent<Outline>()
@@ -91,5 +93,6 @@ HUSH_REGISTER_TYPES(registerInteractable) {
       .op("Interact", &Interactable::Interact)
       .op("LoadInitialSavedState", &Interactable::LoadInitialSavedState)
       .op("SetOutlineActive", &Interactable::SetOutlineActive)
-      .op("SetInteractable", &Interactable::SetInteractable);
+      .op("SetInteractable", &Interactable::SetInteractable)
+      .op("SetData", &Interactable::SetData);
 }

@@ -34,6 +34,8 @@ class Interactable : public hush::Component {
   void DeactivateInteraction();
   void SetOutlineActive(bool active);
   void SetInteractable(bool active);
+  // Gives the object another item description (a new title), for the level data.
+  void SetData(std::shared_ptr<ItemData> data);
 
   hush::Outline* outlineEffect() const { return outline.get(); }
 

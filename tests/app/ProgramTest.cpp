@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -249,6 +250,20 @@ TEST(Program, WindowRunWithoutADisplaySaysSoInOneLineAndFails) {
   EXPECT_EQ(r.err,
             "hush: no display to open a window on (DISPLAY is not set); run with --headless, or --screenshot "
             "<file.png>\n");
+  // A display that cannot be reached is no better.
+  const char* had = std::getenv("DISPLAY");
+  const std::string display = had ? had : "";
+  ::setenv("DISPLAY", ":1999", 1);
+  r = runHush({"--level", kTiny, "--frames", "3"}, "", {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
+  if (had)
+    ::setenv("DISPLAY", display.c_str(), 1);
+  else
+    ::unsetenv("DISPLAY");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(
+      r.err.find("hush: the display ':1999' cannot be reached; run with --headless, or --screenshot <file.png>\n"),
+      std::string::npos)
+      << r.err;
   // Runs that need no window are not affected.
   r = runHush({"--headless", "--level", kTiny, "--frames", "3"}, "", {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
   EXPECT_EQ(r.exitCode, 0) << r.err;

@@ -5,6 +5,7 @@
 #include "engine/core/World.h"
 #include "engine/level/LevelLoader.h"
 #include "engine/level/ObjectTemplate.h"
+#include "engine/reflect/DataAsset.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "support/ExpectNear.h"
 #include "support/TempLevel.h"
@@ -37,10 +38,24 @@ class Launcher : public Component {
   }
 };
 
+// A designer's record file that names the template a weapon fires.
+struct WeaponData {
+  ObjectTemplate Shot;
+};
+
+class Armoury : public Component {
+ public:
+  std::shared_ptr<WeaponData> weapon;
+};
+
 }  // namespace
 }  // namespace hush
 
+HUSH_REFLECT_DATA_ASSET(hush::WeaponData)
+
 HUSH_REGISTER_TYPES(registerObjectTemplateTestTypes) {
+  hush::reflect::dataAsset<hush::WeaponData>("WeaponData").field("Shot", &hush::WeaponData::Shot);
+  registry.component<hush::Armoury>("Armoury").field("weapon", &hush::Armoury::weapon);
   registry.component<hush::Shot>("Shot")
       .field("tip", &hush::Shot::tip)
       .field("target", &hush::Shot::target)
@@ -125,6 +140,15 @@ TEST_F(ObjectTemplateTest, ALevelWhoseTemplateCannotBeBuiltIsRefused) {
     EXPECT_EQ(r.error, folder + "/level.json: /Range/Launcher: Launcher.shot: " + error);
     EXPECT_EQ(world.roots().size(), 0u);
   }
+}
+
+TEST_F(ObjectTemplateTest, ADataAssetFileNamesATemplateFromTheLevelFolder) {
+  level.write("data/rifle.json", R"({"type": "WeaponData", "Shot": "templates/shot.json"})");
+  ASSERT_TRUE(load(R"({"type": "Armoury", "weapon": "data/rifle.json"})"));
+  const ObjectTemplate& shot = world.find("/Range/Launcher")->getComponent<Armoury>()->weapon->Shot;
+  SceneObject* s = shot.instantiate(world, {1, 2, 3}, Quat(1, 0, 0, 0));
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->getComponent<Shot>()->target.get(), world.find("/Range/Target"));
 }
 
 TEST_F(ObjectTemplateTest, ATemplateThatNamesItselfLoadsAndCopiesOneAtATime) {

@@ -135,6 +135,42 @@ TEST_F(CharacterControllerTest, ClimbsStepsWithinStepOffsetButNotHigherOnes) {
   }
 }
 
+TEST_F(CharacterControllerTest, ClimbsAndDescendsStairsAtWalkingSpeedOnTheGroundAtAnyFrameRate) {
+  floor();
+  // Ten 0.2 m risers with 0.3 m treads rising along +Z from z = 1, then a landing at 2 m.
+  for (int i = 0; i < 10; ++i) box("Step", {0, 0.1f * (i + 1), 1.15f + 0.3f * i}, {4, 0.2f * (i + 1), 0.3f});
+  box("Landing", {0, 1.0f, 7.0f}, {4, 2.0f, 6.0f});
+  for (int fps : {10, 30, 60, 144}) {
+    SCOPED_TRACE(std::to_string(fps) + " fps");
+    auto& cc = controller({0, 0, 0.2f});
+    walk(cc, Vec3(0), 5);
+    const float dt = 1.0f / static_cast<float>(fps);
+    float vv = 0.0f;
+    int airborne = 0;
+    auto walkFor = [&](float seconds, float speed) {
+      for (int i = 0; i < static_cast<int>(std::lround(seconds * fps)); ++i) {
+        if (cc.isGrounded() && vv < 0) vv = -2.0f;
+        cc.move({0, 0, speed * dt});
+        vv += -19.62f * dt;
+        cc.move({0, vv * dt, 0});
+        airborne += !cc.isGrounded();
+      }
+    };
+    // Up: half a second at 5 m/s covers 2.5 m, as on the flat, five treads up.
+    walkFor(0.5f, 5.0f);
+    EXPECT_NEAR(feet(cc).z, 2.7f, 0.1f);
+    EXPECT_GT(feet(cc).y, 1.0f);
+    walkFor(0.5f, 5.0f);
+    EXPECT_NEAR(feet(cc).y, 2.0f, 0.03f);
+    // Down again from the landing to the floor, on the ground every frame.
+    airborne = 0;
+    walkFor(1.2f, -5.0f);
+    EXPECT_NEAR(feet(cc).y, 0.0f, 0.03f);
+    EXPECT_EQ(airborne, 0);
+    cc.object().setActive(false);
+  }
+}
+
 TEST_F(CharacterControllerTest, WalksThroughADoorwayLowerThanItsHeightPlusTheStepOffset) {
   floor();
   // A 2.25 m doorway: the 2 m capsule (and its skin) fits under the lintel,

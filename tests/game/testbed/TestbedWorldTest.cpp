@@ -5,6 +5,7 @@
 
 #include "engine/core/SystemInstallers.h"
 #include "engine/core/World.h"
+#include "engine/input/InputScript.h"
 #include "engine/input/InputSystem.h"
 #include "engine/level/LevelLoader.h"
 #include "engine/physics/CharacterController.h"
@@ -91,15 +92,19 @@ TEST(TestbedWorldTest, EveryUsableObjectIsOutlinedAndTitledInPersian) {
   int count = 0;
   for (Interactable* i : room.world.findComponents<Interactable>(true)) {
     ++count;
-    EXPECT_NE(i->outlineEffect(), nullptr) << i->object().path();
+    // Objects switched off at load (the held gun) find their outline when first switched on.
+    EXPECT_NE(i->object().getComponent<Outline>(), nullptr) << i->object().path();
     ASSERT_TRUE(i->Data) << i->object().path();
     EXPECT_GE(static_cast<unsigned char>(i->Data->Title[0]), 0xD8) << i->object().path() << " has a Persian title";
   }
   EXPECT_GE(count, 10);
 }
 
-TEST(TestbedWorldTest, TheRoomCanBePlayedThroughWithTheEKey) {
-  Room room;
+namespace {
+
+// The room's chain: drawer, key, chest, battery, key grid, the locked
+// wardrobe and its code lock.
+void playThrough(Room& room) {
   const std::string W = "/World Objects/";
   SceneObject& drawer = room.at(W + "Drawer Cabinet/Drawer");
   ASSERT_EQ(room.lookAt(2.6f, -1.6f, {3.5f, 0.55f, -1.6f}), drawer.getComponent<Interactable>());
@@ -147,10 +152,37 @@ TEST(TestbedWorldTest, TheRoomCanBePlayedThroughWithTheEKey) {
     room.press("/World HUD/Lock Panel/Wheels/Wheel " + std::to_string(wheel), code[wheel] - '0');
   EXPECT_TRUE(room.world.findComponent<LockSystem>(true)->correctPassword);
   EXPECT_FALSE(room.at("/World HUD/Lock Panel").activeSelf());
+  EXPECT_EQ(room.at(W + "Lock Pad").getComponent<Interactable>()->Data->Title, "قفل باز شد");
   room.step(70);
   EXPECT_TRUE(leaf.getComponent<Door>()->isOpen);
 }
 
+// What a restart from the initial state does to the room's objects: every
+// interactable and lock restored, the inventory emptied, every door shut and
+// locked.
+void restart(Room& room) {
+  for (Interactable* i : room.world.findComponents<Interactable>(true)) i->LoadInitialSavedState();
+  for (LockSystem* l : room.world.findComponents<LockSystem>(true)) l->LoadInitialSavedState();
+  room.world.findComponent<InventorySystem>()->ResetInventory();
+  for (Door* d : room.world.findComponents<Door>(true)) {
+    d->ResetDoor();
+    d->SetLocked(true);
+  }
+  for (const char* panel : {"/World HUD/Grid Panel", "/World HUD/Lock Panel"}) room.at(panel).setActive(false);
+  room.step(30);
+}
+
+}  // namespace
+
+TEST(TestbedWorldTest, TheRoomCanBePlayedThroughWithTheEKeyAndAgainAfterARestart) {
+  Room room;
+  playThrough(room);
+  if (::testing::Test::HasFailure()) return;
+  restart(room);
+  EXPECT_FALSE(room.carries("mainkey"));
+  EXPECT_TRUE(room.at("/Testbed/Furniture/Chest").activeSelf());
+  playThrough(room);
+}
 TEST(TestbedWorldTest, TheToyRidesItsTurntable) {
   Room room;
   SceneObject& toy = room.at("/World Objects/Toy");
@@ -160,4 +192,14 @@ TEST(TestbedWorldTest, TheToyRidesItsTurntable) {
   room.step(60);
   EXPECT_GT(glm::distance(toy.transform().position(), before), 0.05f) << "carried round";
   EXPECT_NEAR(toy.transform().position().y, before.y, 0.02f);
+}
+
+TEST(TestbedWorldTest, TheCorridorLampComesOnWhenThePlayerWalksIn) {
+  Room room;
+  SceneObject& lamp = room.at("/World Objects/Corridor Lamp");
+  room.world.system<InputSystem>()->playScript(InputScript::load(kLevel + "/walk.input"));
+  room.step(100);
+  EXPECT_FALSE(lamp.activeSelf()) << "still in the showcase room";
+  room.step(70);  // through the back doorway into the corridor
+  EXPECT_TRUE(lamp.activeSelf());
 }
