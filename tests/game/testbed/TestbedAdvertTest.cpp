@@ -34,15 +34,7 @@ struct Testbed {
     LevelLoadResult level = LevelLoader::load(world, std::string(HUSH_SOURCE_DIR) + "/levels/testbed");
     EXPECT_TRUE(level.ok) << level.error;
     input = world.system<InputSystem>();
-    // The lives belong to the game manager; until the testbed carries one,
-    // the test brings its own with a lives display.
-    gm = world.findComponent<GameManager>(true);
-    if (!gm) {
-      world.beginBuild();
-      gm = &world.createObject("Game").addComponent<GameManager>();
-      gm->hearttext = &world.createObject("Hearts").addComponent<ui::UiText>();
-      world.endBuild();
-    }
+    gm = world.findComponent<GameManager>();
     step(2);
     UIController::Instance().OpenLosePanel();
     step();
