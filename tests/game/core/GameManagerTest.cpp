@@ -26,7 +26,9 @@
 #include "game/ui/BlackScreen.h"
 #include "game/ui/TaskSystem.h"
 #include "game/ui/UIController.h"
+#include "engine/render/Outline.h"
 #include "game/world/Door.h"
+#include "game/world/Interactable.h"
 #include "game/world/InventoryItem.h"
 #include "game/world/InventorySystem.h"
 
@@ -305,4 +307,24 @@ TEST(GameManagerTest, TheRunReportTellsLivesCarriedItemsTheEnemyHidingAndHowTheR
   g = report();
   EXPECT_EQ(g["inventory"], nlohmann::json::array({"a_key", "b_key"})) << "sorted";
   EXPECT_EQ(g["enemy"], "inactive");
+}
+
+TEST(GameManagerTest, AnObjectHiddenAtTheStartIsHiddenAgainWhereItWasAfterARestart) {
+  SceneObject* potion = nullptr;
+  Flow f(0, [&](Flow& flow) {
+    potion = &flow.world.createObject("Late Potion");
+    potion->transform().setPosition({1, 0, 1});
+    potion->addComponent<Outline>();
+    potion->addComponent<Interactable>();
+    potion->setActive(false);
+  });
+  // Shown and carried off during play: its creation step runs only now.
+  potion->setActive(true);
+  potion->transform().setPosition({5, 1, 5});
+  f.step();
+  f.die();
+  f.gm->LoadInitialGameState();
+  f.runUntil([&] { return !f.gm->loading; });
+  EXPECT_FALSE(potion->activeSelf());
+  EXPECT_EQ(potion->transform().position(), Vec3(1, 0, 1));
 }
