@@ -196,7 +196,8 @@ std::string CommandLine::helpText(const std::vector<CommandInfo>& commands) {
     out << left << " " << o.summary << "\n";
   }
   out << "\nIn a window, F1 shows or hides the developer overlay (frame time, frames per second,\n"
-         "draw calls and triangles).\n";
+         "draw calls and triangles; the enemy's sight ranges, view cone, sight rays and path);\n"
+         "with it shown, F10 adds the navigation mesh as a wireframe.\n";
   return out.str();
 }
 

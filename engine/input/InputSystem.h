@@ -82,7 +82,12 @@ class InputSystem : public WorldSystem {
   // Whether a click may capture the mouse for looking around. A screen that
   // needs the pointer (a menu) turns it off, which also frees a captured mouse.
   void setMouseCaptureAllowed(bool allowed) { mouseCaptureAllowed_ = allowed; }
-  bool mouseCaptureAllowed() const { return mouseCaptureAllowed_; }
+  bool mouseCaptureAllowed() const { return mouseCaptureAllowed_ && pointerHolds_ == 0; }
+  // Panels whose controls want the pointer (a lock's wheels) hold it free
+  // while shown, each for itself, whatever the screens above allow.
+  void holdPointerFree(bool hold) {
+    pointerHolds_ = hold ? pointerHolds_ + 1 : (pointerHolds_ > 0 ? pointerHolds_ - 1 : 0);
+  }
   // Sees every SDL_Event (as const SDL_Event*) before this system does, for
   // the developer overlay; returns an id for removeRawEventListener.
   using RawEventListener = std::function<void(const void* sdlEvent)>;
@@ -176,6 +181,7 @@ class InputSystem : public WorldSystem {
   bool touchEmulation_ = false;
   std::function<bool(Vec2)> controlTest_;
   bool mouseCaptureAllowed_ = true;
+  int pointerHolds_ = 0;
   bool padConnected_ = false;
   bool padTouched_ = false;  // a script or test drove the pad
   float lookX_ = 0.0f, lookY_ = 0.0f;

@@ -328,6 +328,7 @@ def hud(faces):
               for i in range(4)]
     lock = {"name": "Lock Panel", "active": False,
             "components": [centred([0, 40], [860, 560]), {"type": "UiImage", "color": [0.05, 0.045, 0.04, 0.94]},
+                           {"type": "PointerPanel"},
                            {"type": "LockSystem", "password": "2580", "sprites": faces, "tapSFX": P + "sounds/tap.ogg",
                             "onCorrectPassword": [
                                 call(W + "Wardrobe/Hinge/Leaf", "Door.SetLocked", False),
@@ -346,7 +347,8 @@ def hud(faces):
                           {"type": "UiImage", "sprite": P + "sprites/tile.png", "color": [1, 1, 1, 0]},
                           {"type": "Button", "targetGraphic": ".", "tintTransition": False}]}]})
     grid = {"name": "Grid Panel", "active": False,
-            "components": [centred([0, 0], [760, 820]), {"type": "UiImage", "color": [0.05, 0.045, 0.04, 0.94]}],
+            "components": [centred([0, 0], [760, 820]), {"type": "UiImage", "color": [0.05, 0.045, 0.04, 0.94]},
+                           {"type": "PointerPanel"}],
             "children": [{"name": "Content", "components": [centred([0, 20], [560, 560])], "children": cells},
                          text("Title", "چهار خانه را روشن کن", 50, [0, 345], [700, 80]),
                          button("Close", "بستن", [0, -335], [300, 100],

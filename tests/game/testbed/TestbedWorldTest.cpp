@@ -5,6 +5,7 @@
 
 #include "engine/core/SystemInstallers.h"
 #include "engine/core/World.h"
+#include "engine/input/InputScript.h"
 #include "engine/input/InputSystem.h"
 #include "engine/level/LevelLoader.h"
 #include "engine/physics/CharacterController.h"
@@ -191,4 +192,14 @@ TEST(TestbedWorldTest, TheToyRidesItsTurntable) {
   room.step(60);
   EXPECT_GT(glm::distance(toy.transform().position(), before), 0.05f) << "carried round";
   EXPECT_NEAR(toy.transform().position().y, before.y, 0.02f);
+}
+
+TEST(TestbedWorldTest, TheCorridorLampComesOnWhenThePlayerWalksIn) {
+  Room room;
+  SceneObject& lamp = room.at("/World Objects/Corridor Lamp");
+  room.world.system<InputSystem>()->playScript(InputScript::load(kLevel + "/walk.input"));
+  room.step(100);
+  EXPECT_FALSE(lamp.activeSelf()) << "still in the showcase room";
+  room.step(70);  // through the back doorway into the corridor
+  EXPECT_TRUE(lamp.activeSelf());
 }

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <typeindex>
-
 #include "engine/core/Log.h"
+#include "engine/core/SystemInstallers.h"
 #include "engine/input/InputSystem.h"
+#include "engine/level/LevelLoader.h"
 #include "engine/media/CutsceneDirector.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/UiImage.h"
@@ -15,26 +15,6 @@ using namespace hush;
 using namespace screens_testing;
 
 namespace {
-
-// Until the game's own manager is in the program, this stands in for its
-// start of play as the screens see it: the player's teleport behind 0.5 s of
-// black, cleared over 0.2 s.
-class StandInGameManager : public Component {
- public:
-  int starts = 0;
-  void StartGame() {
-    ++starts;
-    BlackScreen::instance->FadeIn([] { BlackScreen::instance->FadeOut(nullptr, 0.2f); }, 0.5f);
-  }
-};
-
-// True when the stand-in is what UIController finds under the name.
-bool useStandInManager() {
-  auto& registry = reflect::TypeRegistry::global();
-  if (!registry.find("GameManager"))
-    registry.component<StandInGameManager>("GameManager").op("StartGame", &StandInGameManager::StartGame);
-  return registry.find("GameManager")->type == std::type_index(typeid(StandInGameManager));
-}
 
 media::Timeline dialogAtStart(const std::string& key) {
   media::TimelineTrack track;
@@ -60,9 +40,8 @@ class UIControllerTest : public ::testing::Test {
   media::CutsceneDirector *startCut = nullptr, *finalCut = nullptr;
   int startCutPlays = 0, finalCutPlays = 0;
 
-  void build(bool withManager) {
+  void build() {
     World& w = rig.world;
-    if (withManager) w.createObject("Game Manager").addComponent<StandInGameManager>();
     SceneObject& root = w.createObject("UI");
     ui = &root.addComponent<UIController>();
     auto panel = [&](const char* name) {
@@ -110,31 +89,42 @@ class UIControllerTest : public ::testing::Test {
   float black() const { return rig.cover->alpha; }
 };
 
-TEST_F(UIControllerTest, TheStartRoadBlacksOutStartsPlayAndClearsWithTheTeleportsOwnFade) {
-  if (!useStandInManager()) GTEST_SKIP() << "the game manager's own tests cover its half of the road";
-  build(true);
-  auto& manager = *rig.world.findComponent<StandInGameManager>();
-  EXPECT_TRUE(menu->activeSelf());
+// The start road through the game manager's own start: its teleport fade
+// runs when GameStart's 1 s fade-out is asked for, which is refused, so the
+// screen stays black through the teleport's 0.5 s and clears over its 0.2 s.
+TEST(UIControllerStartRoad, BlacksOutForASecondThenClearsWithTheTeleportsOwnFade) {
+  World world;
+  EngineConfig config;
+  config.mode = RunMode::Headless;
+  installSystems(world, config);
+  LevelLoadResult level = LevelLoader::load(world, std::string(HUSH_SOURCE_DIR) + "/tests/game/core/fixtures/flow");
+  ASSERT_TRUE(level.ok) << level.error;
+  auto& cover = world.createObject("Black").addComponent<ui::UiGroup>();
+  cover.alpha = 0.0f;
+  world.findComponent<BlackScreen>()->canvasGroup = &cover;
+  world.step(kFrame);
+  auto* ui = world.findComponent<UIController>();
+  ASSERT_NE(ui, nullptr);
+  LogCapture log;
+  const double from = world.time().time;
   ui->GameStart();
-  const double blackAt = rig.runUntil([&] { return manager.starts > 0; });
-  EXPECT_NEAR(blackAt, 1.0 / 60 + 1.0 + kFrame, 1.5 * kFrame);
-  EXPECT_FLOAT_EQ(black(), 1.0f);
-  EXPECT_FALSE(menu->activeSelf());
-  EXPECT_EQ(rig.tasks->currentKey(), "Find");
-  EXPECT_EQ(rig.taskLine->text, RtlTextShaper::FixTextForDisplay("کلید را پیدا کن", true));
-  rig.step();
-  EXPECT_TRUE(rig.subtitlePanel->activeSelf()) << "the \"Start\" line plays";
-
-  // GameStart's own 1 s fade-out was refused: black through the teleport's 0.5 s, clear 0.2 s later.
-  const double clearingAt = rig.runUntil([&] { return black() < 1.0f; });
-  EXPECT_NEAR(clearingAt - blackAt, 0.5 + kFrame, 2.5 * kFrame);
-  const double clearAt = rig.runUntil([&] { return black() <= 0.0f; });
-  EXPECT_NEAR(clearAt - clearingAt, 0.2, 1.5 * kFrame);
-  EXPECT_EQ(manager.starts, 1);
+  auto runUntil = [&](const std::function<bool()>& done) {
+    for (int i = 0; i < 600 && !done(); ++i) world.step(kFrame);
+    return world.time().time - from;
+  };
+  const double black = runUntil([&] { return cover.alpha >= 1.0f; });
+  EXPECT_NEAR(black, 1.0 + kFrame, 1.5 * kFrame);
+  EXPECT_FALSE(ui->menuShown());
+  const double clearing = runUntil([&] { return cover.alpha < 1.0f; });
+  EXPECT_NEAR(clearing - black, 0.5 + kFrame, 2.5 * kFrame);
+  EXPECT_TRUE(log.contains(LogLevel::Info, "GameManager: game started."));
+  const double clear = runUntil([&] { return cover.alpha <= 0.0f; });
+  EXPECT_NEAR(clear - clearing, 0.2, 1.5 * kFrame);
+  EXPECT_FALSE(log.contains(LogLevel::Warning, "UIController: no GameManager; StartGame is skipped."));
 }
 
 TEST_F(UIControllerTest, WithoutAGameManagerTheStartWarnsAndTheRestOfTheRoadRuns) {
-  build(false);
+  build();
   LogCapture log;
   ui->GameStart();
   rig.runUntil([&] { return rig.tasks->currentKey() == "Find"; });
@@ -147,7 +137,7 @@ TEST_F(UIControllerTest, WithoutAGameManagerTheStartWarnsAndTheRestOfTheRoadRuns
 }
 
 TEST_F(UIControllerTest, OnePressAfterSeveralMenuOpeningsPlaysTheStartCutSceneOnce) {
-  build(false);
+  build();
   ui->OpenMenuPanel();
   ui->OpenMenuPanel();
   EXPECT_EQ(startButton->handlerCount(), 1u);
@@ -159,7 +149,7 @@ TEST_F(UIControllerTest, OnePressAfterSeveralMenuOpeningsPlaysTheStartCutSceneOn
 }
 
 TEST_F(UIControllerTest, ButtonsFadeInFromTransparent) {
-  build(false);
+  build();
   struct Case {
     const char* name;
     std::function<void()> open;
@@ -186,7 +176,7 @@ TEST_F(UIControllerTest, ButtonsFadeInFromTransparent) {
 }
 
 TEST_F(UIControllerTest, LoseButtonsArePressableWhileFadingAndClosingLeavesTheWinPanel) {
-  build(false);
+  build();
   int resets = 0;
   resetButton->addHandler([&] { ++resets; });
   ui->OpenLosePanel();
@@ -203,7 +193,7 @@ TEST_F(UIControllerTest, LoseButtonsArePressableWhileFadingAndClosingLeavesTheWi
 }
 
 TEST_F(UIControllerTest, TheWinRoadPlaysTheFinalCutSceneBehindBlackAndReturnsToTheMenu) {
-  build(false);
+  build();
   ui->CloseAllPanels();
   win->setActive(true);  // the level data shows the panel
   const double from = rig.now();
@@ -227,7 +217,7 @@ TEST_F(UIControllerTest, TheWinRoadPlaysTheFinalCutSceneBehindBlackAndReturnsToT
 }
 
 TEST_F(UIControllerTest, ThePromptShowsTheShapedTitleAndKeepsItsHandlersUntilCleared) {
-  build(false);
+  build();
   int touched = 0;
   ui->OpenInteractionPanel();
   ui->SetInteractionOnTouched([&] { ++touched; });
@@ -250,7 +240,7 @@ TEST_F(UIControllerTest, ThePromptShowsTheShapedTitleAndKeepsItsHandlersUntilCle
 }
 
 TEST_F(UIControllerTest, TheExitButtonKeepsOnlyItsLastActionAndAResetClearsIt) {
-  build(false);
+  build();
   int first = 0, second = 0;
   ui->ShowExitButton([&] { ++first; });
   ui->ShowExitButton([&] { ++second; });
@@ -269,7 +259,7 @@ TEST_F(UIControllerTest, TheExitButtonKeepsOnlyItsLastActionAndAResetClearsIt) {
 
 TEST_F(UIControllerTest, TheMouseStaysFreeWhileAPanelWithButtonsIsUp) {
   InputSystem& input = InputSystem::of(rig.world);
-  build(false);
+  build();
   rig.step();
   EXPECT_FALSE(input.mouseCaptureAllowed()) << "the menu is up";
   ui->CloseAllPanels();
@@ -285,7 +275,7 @@ TEST_F(UIControllerTest, TheMouseStaysFreeWhileAPanelWithButtonsIsUp) {
 }
 
 TEST_F(UIControllerTest, AbsentFadesAreReportedAndTheirStepsSkipped) {
-  build(false);
+  build();
   rig.world.destroy(rig.fades->object());
   rig.step();
   LogCapture log;
@@ -300,7 +290,7 @@ TEST_F(UIControllerTest, AbsentFadesAreReportedAndTheirStepsSkipped) {
 }
 
 TEST_F(UIControllerTest, AnAbsentDialogSystemIsReportedAndPlayStillBegins) {
-  build(false);
+  build();
   rig.world.destroy(rig.dialogs->object());
   rig.step();
   LogCapture log;
