@@ -22,29 +22,44 @@ namespace {
 constexpr float kFrame = 1.0f / 60.0f;
 const std::string kLevel = std::string(HUSH_SOURCE_DIR) + "/levels/testbed";
 
+// The shipped testbed, headless, with its cassette player found.
+struct Bedroom {
+  World world;
+  Caset* caset = nullptr;
+  PlayerMovementController* mover = nullptr;
+
+  Bedroom() {
+    EngineConfig config;
+    config.mode = RunMode::Headless;
+    installSystems(world, config);
+    LevelLoadResult level = LevelLoader::load(world, kLevel);
+    EXPECT_TRUE(level.ok) << level.error;
+    step(1);
+    caset = world.findComponent<Caset>();
+    mover = world.findComponent<PlayerMovementController>();
+  }
+  void step(int n) {
+    for (int i = 0; i < n; ++i) world.step(kFrame);
+  }
+  void waitMessage() { step(static_cast<int>(caset->professorSound->clip->length() / kFrame) + 2); }
+};
+
 }  // namespace
 
 // The testbed's task list has no "Caset" step: the cassette upstairs just
 // plays its message, and the player stays free to walk.
 TEST(TestbedCassetteTest, PlaysItsMessageInTheBedroomOutsideItsTask) {
-  World world;
-  EngineConfig config;
-  config.mode = RunMode::Headless;
-  installSystems(world, config);
-  LevelLoadResult level = LevelLoader::load(world, kLevel);
-  ASSERT_TRUE(level.ok) << level.error;
-  auto step = [&](int n) {
-    for (int i = 0; i < n; ++i) world.step(kFrame);
-  };
-  step(1);
-  Caset* caset = world.findComponent<Caset>();
+  Bedroom b;
+  World& world = b.world;
+  Caset* caset = b.caset;
   ASSERT_NE(caset, nullptr);
   ASSERT_TRUE(caset->envSound && caset->professorSound && caset->professorSound->clip && caset->director);
   EXPECT_TRUE(caset->envSound->playing());
   EXPECT_FALSE(caset->director->timeline.empty());
-  auto* mover = world.findComponent<PlayerMovementController>();
+  auto* mover = b.mover;
   ASSERT_EQ(caset->playerMovementController.get(), mover);
   ASSERT_EQ(caset->playerCameraHeadBob.get(), world.findComponent<PlayerCameraHeadBob>());
+  auto step = [&](int n) { b.step(n); };
 
   // Stand in the bedroom, look at it and press E.
   SceneObject* player = world.find("/Testbed/Player");
@@ -73,8 +88,36 @@ TEST(TestbedCassetteTest, PlaysItsMessageInTheBedroomOutsideItsTask) {
   EXPECT_FALSE(caset->envSound->playing());
   EXPECT_TRUE(mover->enabled()) << "no cut-scene outside the task";
   EXPECT_FALSE(caset->director->isPlaying());
-  step(static_cast<int>(caset->professorSound->clip->length() / kFrame) + 2);
+  b.waitMessage();
   EXPECT_FALSE(caset->isPlaying);
   EXPECT_FALSE(caset->envSound->playing());
   EXPECT_EQ(TaskSystem::Instance().currentKey(), task);
+}
+
+// During its task the message holds the player while the reels turn and the
+// play light shines, then completes the task.
+TEST(TestbedCassetteTest, DuringItsTaskPlaysTheCutsceneAndCompletesIt) {
+  Bedroom b;
+  ASSERT_NE(b.caset, nullptr);
+  TaskSystem& tasks = TaskSystem::Instance();
+  ASSERT_NE(tasks.currentTask, nullptr);
+  tasks.currentTask->Key = "Caset";
+  const int index = tasks.currentTaskIndex;
+  SceneObject* light = b.world.find("/Cassette Corner/Cassette/Play Light");
+  SceneObject* reel = b.world.find("/Cassette Corner/Cassette/Left Reel");
+  ASSERT_TRUE(light && reel);
+  const Quat still = reel->transform().localRotation();
+  EXPECT_FALSE(light->activeSelf());
+
+  b.caset->PlayCaset();
+  b.step(15);
+  EXPECT_FALSE(b.mover->enabled());
+  EXPECT_TRUE(b.caset->director->isPlaying());
+  EXPECT_TRUE(light->activeSelf());
+  EXPECT_GT(glm::degrees(glm::angle(reel->transform().localRotation() * glm::inverse(still))), 10.0f);
+
+  b.waitMessage();
+  EXPECT_TRUE(b.mover->enabled());
+  EXPECT_EQ(tasks.currentTaskIndex, index + 1);
+  EXPECT_FALSE(light->activeSelf()) << "the cut-scene ends with the message";
 }
