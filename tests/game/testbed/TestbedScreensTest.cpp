@@ -111,6 +111,7 @@ TEST(TestbedScreensTest, DeveloperKeysOpenTheLosePanelAndTheWinRoadWhoseReturnBr
   EXPECT_TRUE(t.ui->loseShown());
   t.stepFor(6.1);
   t.click(kResetGame);
+  t.stepFor(0.8);  // the game manager's restart, behind half a second of black
   EXPECT_FALSE(t.ui->loseShown());
   EXPECT_TRUE(t.ui->menuShown());
   EXPECT_EQ(t.viewFrom(), "Menu Camera");
