@@ -11,10 +11,8 @@ cd "$(dirname "$0")/.."
 
 SECONDS_EACH=${1:-30}
 shift || true
-# glTF loading is being made safe against hostile files; until then its
-# target runs only when named.
 TARGETS=("$@")
-[ ${#TARGETS[@]} -gt 0 ] || TARGETS=(level input_script shaper settings)
+[ ${#TARGETS[@]} -gt 0 ] || TARGETS=(level gltf input_script shaper settings)
 
 BUILD=${HUSH_FUZZ_BUILD_DIR:-build/fuzz}
 JOBS=${HUSH_JOBS:-$(nproc)}

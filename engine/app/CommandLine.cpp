@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <sstream>
+#include <utility>
 
 namespace hush::app {
 namespace {
@@ -33,6 +34,7 @@ const Option kOptions[] = {
     {"--fullscreen", nullptr, "open the window full screen"},
     {"--render-scale", "<S>",
      "draw the 3D view at S times the screen's size, 0.25 to 1 (default: adapts to hold 60 fps)"},
+    {"--ads", "<mode>", "the local advertising service: ready, none, error or closed-early (default: ready)"},
     {"--help", nullptr, "show this help"},
 };
 
@@ -58,6 +60,17 @@ bool parseSeconds(const std::string& s, float& out) {
   if (end != s.c_str() + s.size() || !std::isfinite(v) || v <= 0.0f || v > 1.0f) return false;
   out = v;
   return true;
+}
+
+bool parseAdsMode(const std::string& s, AdsMode& out) {
+  static const std::pair<const char*, AdsMode> kModes[] = {
+      {"ready", AdsMode::Ready}, {"none", AdsMode::None}, {"error", AdsMode::Error}, {"closed-early", AdsMode::ClosedEarly}};
+  for (const auto& [name, mode] : kModes)
+    if (s == name) {
+      out = mode;
+      return true;
+    }
+  return false;
 }
 
 }  // namespace
@@ -142,6 +155,8 @@ CommandLine CommandLine::parse(const std::vector<std::string>& args) {
         badValue("a fraction from 0.25 to 1");
       else
         c.renderScale = v;
+    } else if (name == "--ads") {
+      if (!parseAdsMode(value, c.ads)) badValue("one of ready, none, error, closed-early");
     } else if (name == "--fullscreen") {
       c.fullscreen = true;
     } else if (name == "--help") {
@@ -196,7 +211,8 @@ std::string CommandLine::helpText(const std::vector<CommandInfo>& commands) {
     out << left << " " << o.summary << "\n";
   }
   out << "\nIn a window, F1 shows or hides the developer overlay (frame time, frames per second,\n"
-         "draw calls and triangles).\n";
+         "draw calls and triangles; the enemy's sight ranges, view cone, sight rays and path);\n"
+         "with it shown, F10 adds the navigation mesh as a wireframe.\n";
   return out.str();
 }
 

@@ -15,6 +15,15 @@ enum class RunMode {
   Benchmark,   // renders as fast as it can and reports frames per second
 };
 
+// How the local advertising service behaves, so tests and demos can play
+// every answer a real service may give.
+enum class AdsMode {
+  Ready,        // adverts load and play to the end
+  None,         // no advert is ever available
+  Error,        // every request fails with an error
+  ClosedEarly,  // adverts load, but each closes itself before the end
+};
+
 struct EngineConfig {
   RunMode mode = RunMode::Windowed;
   std::string levelPath;            // folder of the level to play
@@ -32,6 +41,7 @@ struct EngineConfig {
   // Fraction of the screen the 3D view is drawn at; 0 lets it adapt to hold
   // 60 frames per second (windows and benchmarks; other runs draw full size).
   float renderScale = 0.0f;
+  AdsMode ads = AdsMode::Ready;
 
   bool fixedTimeStep() const { return mode != RunMode::Windowed; }
   bool wantsGraphics() const { return mode != RunMode::Headless; }

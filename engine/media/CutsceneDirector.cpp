@@ -79,6 +79,7 @@ void CutsceneDirector::play() {
     return;
   }
   ++generation_;
+  ++plays_;
   playing_ = true;
   startTime_ = gameTime();
   time_ = 0.0;

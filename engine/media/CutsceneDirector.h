@@ -23,6 +23,8 @@ class CutsceneDirector : public Component {
   void play();
   void stop();
   bool isPlaying() const { return playing_; }
+  // Plays started since the level loaded (a run report's "has the ending begun").
+  int playCount() const { return plays_; }
   // Seconds since play, at most the duration.
   double time() const { return time_; }
   double duration() const { return timeline.duration; }
@@ -41,6 +43,7 @@ class CutsceneDirector : public Component {
   void fire(const TimelineTrack& track, const TimelineKey& key);
 
   bool playing_ = false;
+  int plays_ = 0;
   std::uint64_t generation_ = 0;  // changes with every play and stop
   double startTime_ = 0.0;        // game time of the play
   double time_ = 0.0;

@@ -331,4 +331,23 @@ int NavMesh::polygonCount() const {
   return count;
 }
 
+std::vector<std::pair<Vec3, Vec3>> NavMesh::edges() const {
+  std::vector<std::pair<Vec3, Vec3>> out;
+  const dtNavMesh* m = impl_->mesh;
+  for (int i = 0; i < m->getMaxTiles(); ++i) {
+    const dtMeshTile* t = m->getTile(i);
+    if (!t || !t->header) continue;
+    for (int p = 0; p < t->header->polyCount; ++p) {
+      const dtPoly& poly = t->polys[p];
+      if (poly.getType() == DT_POLYTYPE_OFFMESH_CONNECTION) continue;
+      auto vert = [&](int k) {
+        const float* v = &t->verts[poly.verts[k] * 3];
+        return Vec3(v[0], v[1], v[2]);
+      };
+      for (int k = 0; k < poly.vertCount; ++k) out.emplace_back(vert(k), vert((k + 1) % poly.vertCount));
+    }
+  }
+  return out;
+}
+
 }  // namespace hush

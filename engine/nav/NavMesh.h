@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/math/Math.h"
@@ -35,6 +36,8 @@ class NavMesh {
   // either end is off the mesh.
   std::vector<Vec3> findPath(const Vec3& from, const Vec3& to) const;
   int polygonCount() const;
+  // Every polygon's outline, for drawing the mesh as a wireframe.
+  std::vector<std::pair<Vec3, Vec3>> edges() const;
 
   // For the agents: the Detour objects behind the mesh.
   void* detourMesh() const;

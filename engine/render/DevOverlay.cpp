@@ -68,6 +68,10 @@ void DevOverlay::frame(float seconds, int width, int height, const std::string& 
                    ImVec2(200, 40));
   if (!details.empty()) ImGui::TextUnformatted(details.c_str());
   ImGui::End();
+  ImDrawList* behind = ImGui::GetBackgroundDrawList();
+  for (const OverlayLine& l : sceneLines)
+    behind->AddLine(ImVec2(l.from.x, l.from.y), ImVec2(l.to.x, l.to.y),
+                    ImGui::ColorConvertFloat4ToU32(ImVec4(l.color.r, l.color.g, l.color.b, l.color.a)), 1.5f);
   ImGui::Render();
 
   const ImDrawData* data = ImGui::GetDrawData();

@@ -6,7 +6,9 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "engine/render/OverlayLines.h"
 #include "engine/ui/UiDrawList.h"
 
 namespace hush::render {
@@ -19,6 +21,8 @@ class DevOverlay {
   DevOverlay& operator=(const DevOverlay&) = delete;
 
   bool visible = false;
+  // Lines over the 3D view for the next frame (pixels from the top left).
+  std::vector<OverlayLine> sceneLines;
 
   // Records a frame of `seconds` and, while visible, builds the overlay for a
   // screen of the given size. `details` is shown under the timings.

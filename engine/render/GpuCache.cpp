@@ -52,21 +52,41 @@ std::vector<float> interleave(const Mesh& mesh) {
   return data;
 }
 
+// Sampled like the textures of its kind: a software rasteriser compiles a
+// shader anew for every format and filter it samples with, each a tenth of
+// a second when the driver's cache is cold.
+void setSampling(bool material) {
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, material ? GL_REPEAT : GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, material ? GL_REPEAT : GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  if (material) {
+    glGenerateMipmap(GL_TEXTURE_2D);
+    // Nearest mip level: trilinear costs a software rasteriser dearly for little gain here.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+  } else {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  }
+}
+
 }  // namespace
 
 GpuCache::GpuCache() {
-  const std::uint8_t px[4] = {255, 255, 255, 255};
-  glGenTextures(1, &white_);
-  glBindTexture(GL_TEXTURE_2D, white_);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  // A few texels, so that the material one has mip levels as material textures do.
+  const std::vector<std::uint8_t> px(4 * 4 * 4, 255);
+  for (int k = 0; k < 2; ++k) {
+    const bool material = k == 1;
+    glGenTextures(1, &white_[k]);
+    glBindTexture(GL_TEXTURE_2D, white_[k]);
+    glTexImage2D(GL_TEXTURE_2D, 0, material ? GL_SRGB8_ALPHA8 : GL_RGBA8, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 px.data());
+    setSampling(material);
+  }
 }
 
 GpuCache::~GpuCache() {
   for (auto& [id, m] : meshes_) release(m);
   for (auto& [id, t] : textures_) glDeleteTextures(1, &t.tex);
-  glDeleteTextures(1, &white_);
+  glDeleteTextures(2, white_);
 }
 
 void GpuCache::release(GpuMesh& m) {
@@ -114,7 +134,7 @@ const GpuMesh* GpuCache::meshFor(const std::shared_ptr<const Mesh>& mesh) {
 unsigned GpuCache::textureFor(const std::shared_ptr<const Image>& img, bool srgb) {
   if (!img || img->width() <= 0 || img->height() <= 0 ||
       img->pixels().size() < static_cast<std::size_t>(img->width()) * img->height() * 4)
-    return white_;
+    return white_[srgb ? 1 : 0];
   const std::uint64_t key = img->id() * 2 + (srgb ? 1 : 0);
   GpuTexture& t = textures_[key];
   if (t.tex && t.version == img->version()) return t.tex;
@@ -129,16 +149,7 @@ unsigned GpuCache::textureFor(const std::shared_ptr<const Image>& img, bool srgb
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, img->width(), img->height(), GL_RGBA, GL_UNSIGNED_BYTE,
                     img->pixels().data());
   }
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, srgb ? GL_REPEAT : GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, srgb ? GL_REPEAT : GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  if (srgb) {
-    glGenerateMipmap(GL_TEXTURE_2D);
-    // Nearest mip level: trilinear costs a software rasteriser dearly for little gain here.
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
-  } else {
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  }
+  setSampling(srgb);
   t.version = img->version();
   t.width = img->width();
   t.height = img->height();

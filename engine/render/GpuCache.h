@@ -36,9 +36,8 @@ class GpuCache {
   // 1 normal, 2 uv, 3 normal smoothed across hard edges (for outlines).
   const GpuMesh* meshFor(const std::shared_ptr<const Mesh>& mesh);
   // Material textures (sRGB) repeat and mipmap; interface images clamp.
-  // A missing or malformed image gives the white texture.
+  // A missing or malformed image gives a white texture of the same kind.
   unsigned textureFor(const std::shared_ptr<const Image>& image, bool srgb);
-  unsigned white() const { return white_; }
   // Drops copies whose mesh or image is gone.
   void collectGarbage();
 
@@ -53,7 +52,7 @@ class GpuCache {
 
   std::unordered_map<std::uint64_t, GpuMesh> meshes_;
   std::unordered_map<std::uint64_t, GpuTexture> textures_;
-  unsigned white_ = 0;
+  unsigned white_[2] = {0, 0};  // interface, material
 };
 
 // A vertex array whose buffers are refilled for every draw (particles, the

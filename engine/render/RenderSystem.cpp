@@ -9,6 +9,10 @@
 #include "engine/core/SystemInstallers.h"
 #include "engine/core/World.h"
 #include "engine/input/InputSystem.h"
+#include "engine/core/DebugDraw.h"
+#include "engine/nav/NavMesh.h"
+#include "engine/nav/NavigationSystem.h"
+#include "engine/render/Camera.h"
 #include "engine/render/DevOverlay.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Window.h"
@@ -92,8 +96,12 @@ void RenderSystem::updateScreen(World& world) {
 // The input system owns SDL's event queue (quit included); the overlay's key
 // is read from it.
 void RenderSystem::readInput(World& world) {
-  if (const InputSystem* input = world.system<InputSystem>(); input && input->keyDown(Key::F1))
-    overlay_->visible = !overlay_->visible;
+  const InputSystem* input = world.system<InputSystem>();
+  if (input && input->keyDown(Key::F1)) overlay_->visible = !overlay_->visible;
+  // F10, with the overlay shown: the navigation mesh as a wireframe.
+  if (input && input->keyDown(Key::F10) && overlay_->visible) showNavMesh_ = !showNavMesh_;
+  // Game code draws its debug lines only while someone looks at them.
+  if (auto* dd = world.system<DebugDraw>()) dd->collecting = overlay_->visible;
 }
 
 void RenderSystem::run(FrameStage stage, World& world) {
@@ -134,6 +142,16 @@ void RenderSystem::draw(World& world) {
   lastFrame_ = now;
   const int w = window_->width(), h = window_->height();
   const Renderer::Stats& st = renderer_->stats();
+  overlay_->sceneLines.clear();
+  if (overlay_->visible) {
+    if (const Camera* cam = Camera::viewCamera(world)) {
+      if (showNavMesh_ && navEdges_.empty())
+        if (auto* nav = world.system<NavigationSystem>())
+          if (NavMesh* mesh = nav->mesh(world)) navEdges_ = mesh->edges();
+      overlay_->sceneLines =
+          projectOverlayLines(*cam, world.system<DebugDraw>(), showNavMesh_ ? &navEdges_ : nullptr, w, h);
+    }
+  }
   overlay_->frame(seconds, w, h,
                   std::to_string(st.drawCalls) + " draws, " + std::to_string(st.triangles) + " triangles, " +
                       std::to_string(st.lights) + " lights" + (st.shadowMap ? ", shadow map" : "") + "\n3D view " +

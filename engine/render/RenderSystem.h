@@ -7,10 +7,13 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/core/EngineConfig.h"
 #include "engine/core/WorldSystem.h"
 #include "engine/level/Image.h"
+#include "engine/math/Math.h"
 #include "engine/render/RenderLists.h"
 
 namespace hush::render {
@@ -83,6 +86,8 @@ class RenderSystem : public WorldSystem {
   std::chrono::steady_clock::time_point lastFrame_;
   std::chrono::steady_clock::time_point frameStart_ = std::chrono::steady_clock::now();
   bool screenshotWritten_ = false;
+  bool showNavMesh_ = false;
+  std::vector<std::pair<Vec3, Vec3>> navEdges_;  // the baked mesh's outlines, read once
   float averageFrame_ = 0.0f;
   int framesSinceChange_ = 0;
   bool lastWasSpike_ = false;

@@ -8,6 +8,7 @@
 #include "game/enemy/Agent.h"
 #include "game/enemy/HidePlace.h"
 #include "game/player/PlayerMovementController.h"
+#include "game/puzzles/LockSystem.h"
 #include "game/ui/BlackScreen.h"
 #include "game/ui/DialogSystem.h"
 #include "game/ui/TaskSystem.h"
@@ -211,6 +212,9 @@ void GameManager::resetCompleted() {
   log::info("GameManager: Player reached initial position. Finalizing reset...");
   for (auto& i : _interactableObjects)
     if (i) i->LoadInitialSavedState();
+  // The code lock is a panel, not a thing in the room, so it is no
+  // interactable; a restart must still leave it unsolved.
+  for (LockSystem* lock : world().findComponents<LockSystem>(true)) lock->LoadInitialSavedState();
   if (auto* tasks = TaskSystem::instance.get())
     tasks->ResetTasks();
   else

@@ -191,6 +191,7 @@ void Agent::UpdateAnimation() {
 void Agent::landAttack() {
   playPlain(attackSFX);
   AttackComplate = true;
+  ++attacksLanded_;
   UIController::Instance().OpenLosePanel();
   if (auto* mover = Player ? Player->getComponent<PlayerMovementController>() : nullptr) mover->DieAnimation();
   if (heartBeatAudioSource) heartBeatAudioSource->stop();

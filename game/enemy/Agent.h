@@ -62,6 +62,8 @@ class Agent : public hush::Component {
 
   // What the enemy is doing now, as the run report and the overlay name it.
   std::string stateName() const;
+  // Attacks that landed since the level loaded.
+  int attacksLanded() const { return attacksLanded_; }
 
  protected:
   void onEnable() override;
@@ -80,4 +82,5 @@ class Agent : public hush::Component {
   void drawSenses() const;
 
   bool dead_ = false;
+  int attacksLanded_ = 0;
 };

@@ -12,11 +12,15 @@ void Interactable::onCreate() {
   outline = getComponent<Outline>();
   if (!outline) {
     log::error("Outline component not found on " + object().name() + ". Please add it.");
-    return;
+  } else {
+    outline->width = 10.0f;
+    outline->setEnabled(false);
   }
-  outline->width = 10.0f;
-  outline->setEnabled(false);
-  SaveInitialState();
+  // An object switched on long after the level started (a potion that
+  // appears, the held gun) keeps the snapshot the game manager took of it
+  // before the first frame: a restart must put back the level's start, not
+  // the moment the object first showed.
+  if (!snapshotTaken_) SaveInitialState();
 }
 
 void Interactable::onFrame() {
@@ -35,6 +39,7 @@ void Interactable::SaveInitialState() {
   initialSavedPosition = transform().localPosition();
   initialSavedRotation = transform().localRotation();
   initialSavedObjectState = object().activeSelf();
+  snapshotTaken_ = true;
 }
 
 void Interactable::LoadInitialSavedState() {

@@ -54,4 +54,5 @@ class Interactable : public hush::Component {
   hush::Vec3 initialSavedPosition{0, 0, 0};
   hush::Quat initialSavedRotation{1, 0, 0, 0};
   bool initialSavedObjectState = true;
+  bool snapshotTaken_ = false;
 };

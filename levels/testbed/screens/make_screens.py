@@ -96,10 +96,10 @@ screens = {
         ], active=True),
         panel("Lose Panel", [0.22, 0.02, 0.02, 0.82], [
             text_at("Title", "او تو را گرفت", 110, (0, 220), (1400, 180)),
-            button("ResetGame", "از نو", (-260, -120), on_click=[
-                call("/Screens", "UIController.CloseAllPanels"), call("/Screens", "UIController.OpenMenuPanel"),
-                MENU_CAMERA_ON]),
-            button("StartFromSave", "ادامه", (260, -120), on_click=[call("/Screens", "UIController.CloseAllPanels")]),
+            # The game manager restarts the level (ending on the menu) or
+            # continues from the last checkpoint for one life.
+            button("ResetGame", "از نو", (-260, -120), on_click=[call("/Game", "GameManager.LoadInitialGameState")]),
+            button("StartFromSave", "ادامه", (260, -120), on_click=[call("/Game", "GameManager.LoadLastState")]),
         ]),
         panel("Win Panel", PANEL, [
             text_at("Title", "آزاد شدی", 120, (0, 200), (1400, 200)),
@@ -170,6 +170,8 @@ def key(k, on_press, on_second=None):
 start_cut = {"duration": 4.0, "tracks": [
     {"kind": "active", "target": "~/Glide Camera", "keys": [{"time": 0, "active": True}, {"time": 3.95, "active": False}]},
     {"kind": "active", "target": "~/Menu Camera", "keys": [{"time": 0, "active": False}]},
+    # A restart switched the player off behind the menu; the glide brings it back.
+    {"kind": "active", "target": "/Testbed/Player", "keys": [{"time": 0, "active": True}]},
     {"kind": "transform", "target": "~/Glide Camera", "keys": [
         {"time": 0, "position": MENU_POSE, "rotation": MENU_ROT, "ease": "InOutSine"},
         {"time": 3.0, "position": EYE, "rotation": EYE_ROT}]},

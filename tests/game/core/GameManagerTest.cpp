@@ -8,6 +8,9 @@
 #include <string>
 #include <unistd.h>
 
+#include <nlohmann/json.hpp>
+
+#include "engine/app/RunReport.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/EngineConfig.h"
@@ -23,7 +26,11 @@
 #include "game/ui/BlackScreen.h"
 #include "game/ui/TaskSystem.h"
 #include "game/ui/UIController.h"
+#include "engine/render/Outline.h"
 #include "game/world/Door.h"
+#include "game/world/Interactable.h"
+#include "game/world/InventoryItem.h"
+#include "game/world/InventorySystem.h"
 
 using namespace hush;
 
@@ -277,4 +284,47 @@ TEST(GameManagerTest, ThePlaylistPlaysEachClipInOrderThenStartsAgainAfterATenthO
   EXPECT_EQ(starts[2].first, "one");
   EXPECT_NEAR(starts[1].second - starts[0].second, 1.0, 2 * kFrame);
   EXPECT_NEAR(starts[2].second - starts[1].second, 0.5 + 0.1, 2 * kFrame);
+}
+
+TEST(GameManagerTest, TheRunReportTellsLivesCarriedItemsTheEnemyHidingAndHowTheRunWent) {
+  Flow f(2);
+  auto report = [&] { return nlohmann::json::parse(app::RunReport::json(f.world, 1))["game"]; };
+  auto g = report();
+  EXPECT_EQ(g["lives"], 2);
+  EXPECT_EQ(g["inventory"], nlohmann::json::array());
+  EXPECT_EQ(g["enemy"], "patrolling");
+  EXPECT_EQ(g["hidden"], false);
+  EXPECT_EQ(g["won"], false);
+  EXPECT_EQ(g["deaths"], 0);
+  for (const char* key : {"b_key", "a_key"}) {
+    SceneObject& o = f.world.createObject(key);
+    auto& item = o.addComponent<InventoryItem>();
+    item.Data = std::make_shared<ItemData>();
+    item.Data->Key = key;
+    InventorySystem::Instance().AddItem(&item, nullptr);
+  }
+  f.enemy->object().setActive(false);
+  g = report();
+  EXPECT_EQ(g["inventory"], nlohmann::json::array({"a_key", "b_key"})) << "sorted";
+  EXPECT_EQ(g["enemy"], "inactive");
+}
+
+TEST(GameManagerTest, AnObjectHiddenAtTheStartIsHiddenAgainWhereItWasAfterARestart) {
+  SceneObject* potion = nullptr;
+  Flow f(0, [&](Flow& flow) {
+    potion = &flow.world.createObject("Late Potion");
+    potion->transform().setPosition({1, 0, 1});
+    potion->addComponent<Outline>();
+    potion->addComponent<Interactable>();
+    potion->setActive(false);
+  });
+  // Shown and carried off during play: its creation step runs only now.
+  potion->setActive(true);
+  potion->transform().setPosition({5, 1, 5});
+  f.step();
+  f.die();
+  f.gm->LoadInitialGameState();
+  f.runUntil([&] { return !f.gm->loading; });
+  EXPECT_FALSE(potion->activeSelf());
+  EXPECT_EQ(potion->transform().position(), Vec3(1, 0, 1));
 }

@@ -111,6 +111,7 @@ TEST(TestbedScreensTest, DeveloperKeysOpenTheLosePanelAndTheWinRoadWhoseReturnBr
   EXPECT_TRUE(t.ui->loseShown());
   t.stepFor(6.1);
   t.click(kResetGame);
+  t.stepFor(0.8);  // the game manager's restart, behind half a second of black
   EXPECT_FALSE(t.ui->loseShown());
   EXPECT_TRUE(t.ui->menuShown());
   EXPECT_EQ(t.viewFrom(), "Menu Camera");
@@ -140,7 +141,9 @@ TEST(TestbedScreensTest, TheHeadlessRunReportsTheTaskAndThePanelsAlongTheStartRo
     std::array<char, 512> buf{};
     while (pipe && fgets(buf.data(), buf.size(), pipe.get())) out += buf.data();
     const auto report = nlohmann::json::parse(out, nullptr, false);
-    return report.is_object() && report.contains("game") ? report["game"] : nlohmann::json();
+    if (!report.is_object() || !report.contains("game")) return nlohmann::json();
+    // The screens' part of the report; the rest tells of the play-through.
+    return nlohmann::json{{"task", report["game"]["task"]}, {"panels", report["game"]["panels"]}};
   };
   EXPECT_EQ(game(10), nlohmann::json::parse(R"({"task":"Player","panels":{"menu":true,"lose":false,"win":false}})"));
   EXPECT_EQ(game(300), nlohmann::json::parse(R"({"task":"Find","panels":{"menu":false,"lose":false,"win":false}})"));

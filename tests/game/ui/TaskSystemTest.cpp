@@ -18,11 +18,10 @@ class TaskSystemTest : public ::testing::Test {
   TaskSystem& tasks = *rig.tasks;
   std::vector<std::string> events;
   // An event list entry that notes its name when it runs, through the real event list.
-  reflect::OperationInfo note{.name = "Note",
-                              .arg = reflect::ArgKind::String,
-                              .invoke = [this](Object&, const reflect::Value& v) {
-                                events.push_back(std::get<std::string>(v));
-                              }};
+  reflect::OperationInfo note{
+      .name = "Note", .arg = reflect::ArgKind::String, .invoke = [this](Object&, const reflect::Value& v) {
+        events.push_back(std::get<std::string>(v));
+      }};
 
   reflect::EventList noting(const std::string& what) {
     reflect::EventList list;

@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "engine/core/SystemInstallers.h"
+#include "engine/core/World.h"
+#include "engine/input/InputSystem.h"
+#include "engine/level/LevelLoader.h"
+#include "engine/physics/CharacterController.h"
+#include "game/player/PlayerCameraController.h"
+#include "game/player/PlayerCameraHeadBob.h"
+#include "game/player/PlayerInteraction.h"
+#include "game/player/PlayerMovementController.h"
+#include "game/ui/TaskSystem.h"
+#include "game/world/Caset.h"
+
+using namespace hush;
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+const std::string kLevel = std::string(HUSH_SOURCE_DIR) + "/levels/testbed";
+
+// The shipped testbed, headless, with its cassette player found.
+struct Bedroom {
+  World world;
+  Caset* caset = nullptr;
+  PlayerMovementController* mover = nullptr;
+
+  Bedroom() {
+    EngineConfig config;
+    config.mode = RunMode::Headless;
+    installSystems(world, config);
+    LevelLoadResult level = LevelLoader::load(world, kLevel);
+    EXPECT_TRUE(level.ok) << level.error;
+    step(1);
+    caset = world.findComponent<Caset>();
+    mover = world.findComponent<PlayerMovementController>();
+  }
+  void step(int n) {
+    for (int i = 0; i < n; ++i) world.step(kFrame);
+  }
+  void waitMessage() { step(static_cast<int>(caset->professorSound->clip->length() / kFrame) + 2); }
+};
+
+}  // namespace
+
+// The testbed's task list has no "Caset" step: the cassette upstairs just
+// plays its message, and the player stays free to walk.
+TEST(TestbedCassetteTest, PlaysItsMessageInTheBedroomOutsideItsTask) {
+  Bedroom b;
+  World& world = b.world;
+  Caset* caset = b.caset;
+  ASSERT_NE(caset, nullptr);
+  ASSERT_TRUE(caset->envSound && caset->professorSound && caset->professorSound->clip && caset->director);
+  EXPECT_TRUE(caset->envSound->playing());
+  EXPECT_FALSE(caset->director->timeline.empty());
+  auto* mover = b.mover;
+  ASSERT_EQ(caset->playerMovementController.get(), mover);
+  ASSERT_EQ(caset->playerCameraHeadBob.get(), world.findComponent<PlayerCameraHeadBob>());
+  auto step = [&](int n) { b.step(n); };
+
+  // Stand in the bedroom, look at it and press E.
+  SceneObject* player = world.find("/Testbed/Player");
+  SceneObject* camera = world.find("/Testbed/Player/Head/Camera");
+  ASSERT_TRUE(player && camera);
+  auto* cc = player->getComponent<CharacterController>();
+  cc->setEnabled(false);
+  player->transform().setPosition({-10.0f, 1.6f + 0.98f, 15.4f});
+  cc->setEnabled(true);
+  step(1);
+  const Vec3 d = caset->transform().position() - camera->transform().position();
+  player->transform().setEulerAngles({0, glm::degrees(std::atan2(d.x, d.z)), 0});
+  const float pitch = glm::degrees(std::atan2(-d.y, std::sqrt(d.x * d.x + d.z * d.z)));
+  camera->getComponent<PlayerCameraController>()->pitch = pitch;
+  camera->transform().setLocalEulerAngles({pitch, 0, 0});
+  step(12);
+  ASSERT_EQ(world.findComponent<PlayerInteraction>()->lastInteractableObject.get(), caset);
+  const std::string task = TaskSystem::Instance().currentKey();
+  world.system<InputSystem>()->queue(InputEvent::keyDown(Key::E));
+  step(1);
+  world.system<InputSystem>()->queue(InputEvent::keyUp(Key::E));
+  step(1);
+
+  EXPECT_TRUE(caset->isPlaying);
+  EXPECT_TRUE(caset->professorSound->playing());
+  EXPECT_FALSE(caset->envSound->playing());
+  EXPECT_TRUE(mover->enabled()) << "no cut-scene outside the task";
+  EXPECT_FALSE(caset->director->isPlaying());
+  b.waitMessage();
+  EXPECT_FALSE(caset->isPlaying);
+  EXPECT_FALSE(caset->envSound->playing());
+  EXPECT_EQ(TaskSystem::Instance().currentKey(), task);
+}
+
+// During its task the message holds the player while the reels turn and the
+// play light shines, then completes the task.
+TEST(TestbedCassetteTest, DuringItsTaskPlaysTheCutsceneAndCompletesIt) {
+  Bedroom b;
+  ASSERT_NE(b.caset, nullptr);
+  TaskSystem& tasks = TaskSystem::Instance();
+  ASSERT_NE(tasks.currentTask, nullptr);
+  tasks.currentTask->Key = "Caset";
+  const int index = tasks.currentTaskIndex;
+  SceneObject* light = b.world.find("/Cassette Corner/Cassette/Play Light");
+  SceneObject* reel = b.world.find("/Cassette Corner/Cassette/Left Reel");
+  ASSERT_TRUE(light && reel);
+  const Quat still = reel->transform().localRotation();
+  EXPECT_FALSE(light->activeSelf());
+
+  b.caset->PlayCaset();
+  b.step(15);
+  EXPECT_FALSE(b.mover->enabled());
+  EXPECT_TRUE(b.caset->director->isPlaying());
+  EXPECT_TRUE(light->activeSelf());
+  EXPECT_GT(glm::degrees(glm::angle(reel->transform().localRotation() * glm::inverse(still))), 10.0f);
+
+  b.waitMessage();
+  EXPECT_TRUE(b.mover->enabled());
+  EXPECT_EQ(tasks.currentTaskIndex, index + 1);
+  EXPECT_FALSE(light->activeSelf()) << "the cut-scene ends with the message";
+}
