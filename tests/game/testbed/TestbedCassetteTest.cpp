@@ -14,33 +14,19 @@
 #include "game/player/PlayerMovementController.h"
 #include "game/ui/TaskSystem.h"
 #include "game/world/Caset.h"
+#include "tests/game/testbed/TestbedRig.h"
 
 using namespace hush;
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
-const std::string kLevel = std::string(HUSH_SOURCE_DIR) + "/levels/testbed";
+using testbed::kFrame;
 
-// The shipped testbed, headless, with its cassette player found.
-struct Bedroom {
-  World world;
-  Caset* caset = nullptr;
-  PlayerMovementController* mover = nullptr;
+// The testbed with its cassette player found.
+struct Bedroom : testbed::TestbedRig {
+  Caset* caset = world.findComponent<Caset>();
+  PlayerMovementController* mover = world.findComponent<PlayerMovementController>();
 
-  Bedroom() {
-    EngineConfig config;
-    config.mode = RunMode::Headless;
-    installSystems(world, config);
-    LevelLoadResult level = LevelLoader::load(world, kLevel);
-    EXPECT_TRUE(level.ok) << level.error;
-    step(1);
-    caset = world.findComponent<Caset>();
-    mover = world.findComponent<PlayerMovementController>();
-  }
-  void step(int n) {
-    for (int i = 0; i < n; ++i) world.step(kFrame);
-  }
   void waitMessage() { step(static_cast<int>(caset->professorSound->clip->length() / kFrame) + 2); }
 };
 
@@ -59,29 +45,13 @@ TEST(TestbedCassetteTest, PlaysItsMessageInTheBedroomOutsideItsTask) {
   auto* mover = b.mover;
   ASSERT_EQ(caset->playerMovementController.get(), mover);
   ASSERT_EQ(caset->playerCameraHeadBob.get(), world.findComponent<PlayerCameraHeadBob>());
-  auto step = [&](int n) { b.step(n); };
 
   // Stand in the bedroom, look at it and press E.
-  SceneObject* player = world.find("/Testbed/Player");
-  SceneObject* camera = world.find("/Testbed/Player/Head/Camera");
-  ASSERT_TRUE(player && camera);
-  auto* cc = player->getComponent<CharacterController>();
-  cc->setEnabled(false);
-  player->transform().setPosition({-10.0f, 1.6f + 0.98f, 15.4f});
-  cc->setEnabled(true);
-  step(1);
-  const Vec3 d = caset->transform().position() - camera->transform().position();
-  player->transform().setEulerAngles({0, glm::degrees(std::atan2(d.x, d.z)), 0});
-  const float pitch = glm::degrees(std::atan2(-d.y, std::sqrt(d.x * d.x + d.z * d.z)));
-  camera->getComponent<PlayerCameraController>()->pitch = pitch;
-  camera->transform().setLocalEulerAngles({pitch, 0, 0});
-  step(12);
+  b.placeAt({-10.0f, 1.6f + 0.98f, 15.4f});
+  b.face(caset->transform().position());
   ASSERT_EQ(world.findComponent<PlayerInteraction>()->lastInteractableObject.get(), caset);
   const std::string task = TaskSystem::Instance().currentKey();
-  world.system<InputSystem>()->queue(InputEvent::keyDown(Key::E));
-  step(1);
-  world.system<InputSystem>()->queue(InputEvent::keyUp(Key::E));
-  step(1);
+  b.tap(Key::E);
 
   EXPECT_TRUE(caset->isPlaying);
   EXPECT_TRUE(caset->professorSound->playing());

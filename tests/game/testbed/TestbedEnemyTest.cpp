@@ -4,77 +4,27 @@
 #include <functional>
 #include <string>
 
-#include "engine/core/SystemInstallers.h"
-#include "engine/core/World.h"
-#include "engine/input/InputSystem.h"
-#include "engine/level/LevelLoader.h"
 #include "engine/media/CutsceneDirector.h"
 #include "engine/nav/NavAgent.h"
-#include "engine/physics/CharacterController.h"
 #include "game/enemy/Agent.h"
 #include "game/enemy/Gun.h"
 #include "game/enemy/HidePlace.h"
-#include "game/player/PlayerCameraController.h"
 #include "game/player/PlayerInteraction.h"
 #include "game/ui/UIController.h"
 #include "game/world/Door.h"
 #include "game/world/InventorySystem.h"
+#include "tests/game/testbed/TestbedRig.h"
 
 using namespace hush;
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
-const std::string kLevel = std::string(HUSH_SOURCE_DIR) + "/levels/testbed";
+using testbed::kFrame;
 
-// The shipped testbed, headless, with the player placed and turned by hand
-// and keys pressed as a player presses them.
-struct Hunt {
-  World world;
-  SceneObject* player = nullptr;
-  SceneObject* camera = nullptr;
-  Agent* enemy = nullptr;
+// The testbed with its enemy found.
+struct Hunt : testbed::TestbedRig {
+  Agent* enemy = world.findComponent<Agent>(true);
 
-  Hunt() {
-    EngineConfig config;
-    config.mode = RunMode::Headless;
-    installSystems(world, config);
-    LevelLoadResult level = LevelLoader::load(world, kLevel);
-    EXPECT_TRUE(level.ok) << level.error;
-    player = world.find("/Testbed/Player");
-    camera = world.find("/Testbed/Player/Head/Camera");
-    enemy = world.findComponent<Agent>(true);
-    step();
-  }
-  void step(int n = 1) {
-    for (int i = 0; i < n; ++i) world.step(kFrame);
-  }
-  void runFor(float seconds) { step(static_cast<int>(seconds / kFrame + 0.5f)); }
-  double runUntil(const std::function<bool()>& done, float limit) {
-    for (int i = 0; i < static_cast<int>(limit / kFrame) && !done(); ++i) step();
-    return world.time().time;
-  }
-  void standAt(float x, float z) {
-    auto* cc = player->getComponent<CharacterController>();
-    cc->setEnabled(false);
-    player->transform().setPosition({x, 0.98f, z});
-    cc->setEnabled(true);
-    step();
-  }
-  void face(const Vec3& target) {
-    const Vec3 d = target - camera->transform().position();
-    player->transform().setEulerAngles({0, glm::degrees(std::atan2(d.x, d.z)), 0});
-    const float pitch = glm::degrees(std::atan2(-d.y, std::sqrt(d.x * d.x + d.z * d.z)));
-    camera->getComponent<PlayerCameraController>()->pitch = pitch;
-    camera->transform().setLocalEulerAngles({pitch, 0, 0});
-    step(12);
-  }
-  void tap(Key k) {
-    world.system<InputSystem>()->queue(InputEvent::keyDown(k));
-    step();
-    world.system<InputSystem>()->queue(InputEvent::keyUp(k));
-    step();
-  }
   float toEnemy() const {
     const Vec3 d = enemy->transform().position() - player->transform().position();
     return std::hypot(d.x, d.z);

@@ -11,37 +11,17 @@
 #include "game/world/LabBox.h"
 #include "game/world/Potion.h"
 #include "game/world/PotionPot.h"
+#include "tests/game/testbed/TestbedRig.h"
 
 using namespace hush;
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
-const std::string kLevel = std::string(HUSH_SOURCE_DIR) + "/levels/testbed";
+// The testbed with the storage room's lab at hand; the objects are used as
+// the interaction button uses them.
+struct Lab : testbed::TestbedRig {
+  GameManager* gm = world.findComponent<GameManager>();
 
-// The shipped testbed, headless, with the storage room's lab at hand; the
-// objects are used as the interaction button uses them.
-struct Lab {
-  World world;
-  GameManager* gm = nullptr;
-  SceneObject* player = nullptr;
-
-  Lab() {
-    EngineConfig config;
-    config.mode = RunMode::Headless;
-    installSystems(world, config);
-    LevelLoadResult level = LevelLoader::load(world, kLevel);
-    EXPECT_TRUE(level.ok) << level.error;
-    // The lab's checkpoints and restart belong to the level's game manager;
-    // one is added, as a level places it, where the testbed has none yet.
-    gm = world.findComponent<GameManager>();
-    if (!gm) gm = &world.createObject("Game").addComponent<GameManager>();
-    player = world.find("/Testbed/Player");
-    step();
-  }
-  void step(int n = 1) {
-    for (int i = 0; i < n; ++i) world.step(kFrame);
-  }
   SceneObject& at(const std::string& path) {
     SceneObject* o = world.find("/Lab/" + path);
     EXPECT_NE(o, nullptr) << path;
@@ -55,18 +35,11 @@ struct Lab {
     step();
     return *c;
   }
-  void standAt(const Vec3& p) {
-    auto* cc = player->getComponent<CharacterController>();
-    cc->setEnabled(false);
-    player->transform().setPosition(p);
-    cc->setEnabled(true);
-    step();
-  }
   bool carries(const char* key) { return world.findComponent<InventorySystem>()->IsItemExist(key); }
   // Brings the three ingredients in the pot's order, checkpointing at each.
   void collect() {
     for (const char* name : {"Red Potion", "Green Potion", "Blue Potion"}) {
-      standAt(at(name).transform().position() + Vec3(0, 0.98f, -0.8f));
+      placeAt(at(name).transform().position() + Vec3(0, 0.98f, -0.8f));
       const Vec3 stood = player->transform().position();
       use<Potion>(name);
       EXPECT_FALSE(at(name).activeSelf()) << name;
@@ -86,7 +59,7 @@ TEST(TestbedLabTest, ThePotionsMakeTheFinalPotionAndTheMixtureAndARestartPutsAll
   lab.use<PotionPot>("Potion Pot");
   EXPECT_EQ(lab.at("Potion Pot/Rim").childCount(), 1u) << "picked up red, green, blue";
 
-  lab.standAt({2.2f, 0.98f, 20.4f});
+  lab.placeAt({2.2f, 0.98f, 20.4f});
   lab.use<LabBox>("Lab Box");
   EXPECT_TRUE(lab.labDone());
   EXPECT_FALSE(lab.carries("redpotion"));

@@ -21,61 +21,16 @@
 #include "game/world/InventoryItemGui.h"
 #include "game/world/InventorySystem.h"
 #include "game/world/Rotate.h"
+#include "tests/game/testbed/TestbedRig.h"
 
 using namespace hush;
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
-const std::string kLevel = std::string(HUSH_SOURCE_DIR) + "/levels/testbed";
-
-// The shipped testbed, headless, with a hand that stands the player in front
-// of an object, looks at it and presses E, as a player would.
-struct Room {
-  World world;
-  SceneObject* player = nullptr;
-  SceneObject* camera = nullptr;
-
-  Room() {
-    EngineConfig config;
-    config.mode = RunMode::Headless;
-    installSystems(world, config);
-    LevelLoadResult level = LevelLoader::load(world, kLevel);
-    EXPECT_TRUE(level.ok) << level.error;
-    player = world.find("/Testbed/Player");
-    camera = world.find("/Testbed/Player/Head/Camera");
-    step();
-  }
-  void step(int n = 1) {
-    for (int i = 0; i < n; ++i) world.step(kFrame);
-  }
-  SceneObject& at(const std::string& path) {
-    SceneObject* o = world.find(path);
-    EXPECT_NE(o, nullptr) << path;
-    return *o;
-  }
-  // Stands at (x, z) and looks at the point; returns what the ray activated.
-  Interactable* lookAt(float x, float z, const Vec3& target) {
-    auto* cc = player->getComponent<CharacterController>();
-    cc->setEnabled(false);
-    player->transform().setPosition({x, 0.98f, z});
-    cc->setEnabled(true);
-    step();
-    const Vec3 eye = camera->transform().position();
-    const Vec3 d = target - eye;
-    player->transform().setEulerAngles({0, glm::degrees(std::atan2(d.x, d.z)), 0});
-    const float pitch = glm::degrees(std::atan2(-d.y, std::sqrt(d.x * d.x + d.z * d.z)));
-    camera->getComponent<PlayerCameraController>()->pitch = pitch;
-    camera->transform().setLocalEulerAngles({pitch, 0, 0});
-    step(12);
-    return world.findComponent<PlayerInteraction>()->lastInteractableObject.get();
-  }
-  void pressE() {
-    world.system<InputSystem>()->queue(InputEvent::keyDown(Key::E));
-    step();
-    world.system<InputSystem>()->queue(InputEvent::keyUp(Key::E));
-    step();
-  }
+// The testbed, with a hand that stands the player in front of an object,
+// looks at it and presses E, as a player would.
+struct Room : testbed::TestbedRig {
+  void pressE() { tap(Key::E); }
   void press(const std::string& button, int times = 1) {
     for (int i = 0; i < times; ++i) {
       at(button).getComponent<ui::Button>()->press();
@@ -197,7 +152,7 @@ TEST(TestbedWorldTest, TheToyRidesItsTurntable) {
 TEST(TestbedWorldTest, TheCorridorLampComesOnWhenThePlayerWalksIn) {
   Room room;
   SceneObject& lamp = room.at("/World Objects/Corridor Lamp");
-  room.world.system<InputSystem>()->playScript(InputScript::load(kLevel + "/walk.input"));
+  room.world.system<InputSystem>()->playScript(InputScript::load(std::string(HUSH_SOURCE_DIR) + "/levels/testbed/walk.input"));
   room.step(100);
   EXPECT_FALSE(lamp.activeSelf()) << "still in the showcase room";
   room.step(70);  // through the back doorway into the corridor
