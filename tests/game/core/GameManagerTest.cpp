@@ -6,6 +6,9 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <random>
+#include <csignal>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
@@ -327,4 +330,32 @@ TEST(GameManagerTest, AnObjectHiddenAtTheStartIsHiddenAgainWhereItWasAfterAResta
   f.runUntil([&] { return !f.gm->loading; });
   EXPECT_FALSE(potion->activeSelf());
   EXPECT_EQ(potion->transform().position(), Vec3(1, 0, 1));
+}
+
+TEST(GameManagerTest, TheStoredLivesSurviveTheProgramBeingKilledInTheMiddleOfAWrite) {
+  DataFolder data;
+  Settings::setInt(GameManager::kHealthKey, 0);
+  std::mt19937 random(7);
+  int lastSeen = 0;
+  for (int round = 0; round < 40; ++round) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      // The program raising its lives as fast as it can, until it is killed.
+      Settings::reload();
+      for (int lives = Settings::getInt(GameManager::kHealthKey) + 1;; ++lives)
+        Settings::setInt(GameManager::kHealthKey, lives);
+    }
+    ::usleep(200 + random() % 3000);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    LogCapture log;
+    const int lives = data.stored();
+    EXPECT_FALSE(log.contains(LogLevel::Warning, "corrupt")) << "round " << round;
+    EXPECT_GE(lives, lastSeen) << "an old or a new value, never a broken one";
+    lastSeen = lives;
+  }
+  EXPECT_GT(lastSeen, 0) << "the children did write";
 }
