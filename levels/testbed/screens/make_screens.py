@@ -194,7 +194,9 @@ story = {
             {"type": "DialogSystem", "dialogText": "/Screens/Subtitle Panel/Subtitle",
              "dialogAudioSoruce": "~/Dialogs",
              "dialogs": [dialog("Start"), dialog("Hint", False), dialog("lockedDoor", False),
-                         dialog("FindKay", False), dialog("Battery", False), dialog("End")]},
+                         dialog("FindKay", False), dialog("Battery", False), dialog("End"),
+                         dialog("findpotion", False), dialog("killprofesor"), dialog("Lab", False),
+                         dialog("LabEnd"), dialog("findDart"), dialog("Hide")]},
             {"type": "AudioSource", "clip": "sounds/voice/typing.ogg", "loop": True, "volume": 0.35}]},
         {"name": "Tasks", "components": [
             {"type": "TaskSystem", "taskText": "/HUD/Task Panel/Task Label", "tasks": [

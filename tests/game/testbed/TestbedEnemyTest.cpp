@@ -10,6 +10,7 @@
 #include "game/enemy/Gun.h"
 #include "game/enemy/HidePlace.h"
 #include "game/player/PlayerInteraction.h"
+#include "game/ui/DialogSystem.h"
 #include "game/ui/UIController.h"
 #include "game/world/Door.h"
 #include "game/world/InventorySystem.h"
@@ -98,6 +99,10 @@ TEST(TestbedEnemyTest, WithTheFinalPotionTheGunIsTakenAndOneShotEndsTheEnemy) {
   h.tap(Key::E);
   auto* gun = h.world.find("/Testbed/Player/Head/Camera/Gun");
   EXPECT_FALSE(gun->activeSelf()) << "not without the final potion";
+  h.runFor(0.5f);
+  auto* dialogs = h.world.findComponent<DialogSystem>();
+  ASSERT_TRUE(dialogs && dialogs->dialogText);
+  EXPECT_FALSE(dialogs->dialogText->text.empty()) << "the \"findpotion\" line is typed";
   h.tap(Key::G);  // developer key: the final potion
   ASSERT_TRUE(InventorySystem::Instance().IsItemExist("finalpotion"));
   h.face({7.0f, 0.5f, 13.2f});
