@@ -11,47 +11,25 @@
 #include "game/core/GameManager.h"
 #include "game/ui/RewardedAds.h"
 #include "game/ui/UIController.h"
+#include "tests/game/testbed/TestbedRig.h"
 
 using namespace hush;
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
+using testbed::kFrame;
 // Screen points in pixels from the bottom-left of the 1280x720 screen.
 const Vec2 kWatchAdvert{640, 160};
 const Vec2 kCloseAdvert{1213, 653};
 
-// The shipped testbed with the lose panel open, clicked as a player would.
-struct Testbed {
-  World world;
-  InputSystem* input = nullptr;
-  GameManager* gm = nullptr;
+// The testbed with the lose panel open, clicked as a player would.
+struct Testbed : testbed::TestbedRig {
+  GameManager* gm = world.findComponent<GameManager>();
 
   Testbed() {
-    EngineConfig config;
-    config.mode = RunMode::Headless;
-    installSystems(world, config);
-    LevelLoadResult level = LevelLoader::load(world, std::string(HUSH_SOURCE_DIR) + "/levels/testbed");
-    EXPECT_TRUE(level.ok) << level.error;
-    input = world.system<InputSystem>();
-    gm = world.findComponent<GameManager>();
-    step(2);
+    step();
     UIController::Instance().OpenLosePanel();
     step();
-  }
-  void step(int n = 1) {
-    for (int i = 0; i < n; ++i) world.step(kFrame);
-  }
-  void click(Vec2 at) {
-    input->queue(InputEvent::mouseMove(at));
-    input->queue(InputEvent::mouseDown(MouseButton::Left));
-    step();
-    input->queue(InputEvent::mouseUp(MouseButton::Left));
-    step(2);  // handlers run in the frame after the click
-  }
-  bool shown(const char* path) const {
-    SceneObject* o = world.find(path);
-    return o && o->activeInScene();
   }
 };
 

@@ -74,6 +74,20 @@ struct TestbedRig {
     face(target);
     return world.findComponent<PlayerInteraction>()->lastInteractableObject.get();
   }
+  // A left click at a screen point (pixels from the bottom left); its
+  // handlers run in the frame after it.
+  void click(hush::Vec2 at) {
+    auto* input = world.system<hush::InputSystem>();
+    input->queue(hush::InputEvent::mouseMove(at));
+    input->queue(hush::InputEvent::mouseDown(hush::MouseButton::Left));
+    step();
+    input->queue(hush::InputEvent::mouseUp(hush::MouseButton::Left));
+    step(2);
+  }
+  bool shown(const char* path) const {
+    hush::SceneObject* o = world.find(path);
+    return o && o->activeInScene();
+  }
   void tap(hush::Key k) {
     world.system<hush::InputSystem>()->queue(hush::InputEvent::keyDown(k));
     step();

@@ -17,52 +17,21 @@
 #include "game/ui/BlackScreen.h"
 #include "game/ui/TaskSystem.h"
 #include "game/ui/UIController.h"
+#include "tests/game/testbed/TestbedRig.h"
 
 using namespace hush;
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
+using testbed::kFrame;
 
-// The shipped testbed as the headless program runs it, driven by the
-// mouse clicks and keys a player would use. Screen points are pixels from
-// the bottom-left of the 1280x720 screen.
-struct Testbed {
-  World world;
-  InputSystem* input = nullptr;
-  UIController* ui = nullptr;
+// The testbed driven by the mouse clicks and keys a player would use.
+// Screen points are pixels from the bottom-left of the 1280x720 screen.
+struct Testbed : testbed::TestbedRig {
+  UIController* ui = world.findComponent<UIController>();
 
-  Testbed() {
-    EngineConfig config;
-    config.mode = RunMode::Headless;
-    installSystems(world, config);
-    LevelLoadResult level = LevelLoader::load(world, std::string(HUSH_SOURCE_DIR) + "/levels/testbed");
-    EXPECT_TRUE(level.ok) << level.error;
-    input = world.system<InputSystem>();
-    ui = world.findComponent<UIController>();
-    step();
-  }
-  void step(int n = 1) {
-    for (int i = 0; i < n; ++i) world.step(kFrame);
-  }
   void stepFor(double seconds) { step(static_cast<int>(seconds / kFrame + 0.5)); }
-  void click(Vec2 at) {
-    input->queue(InputEvent::mouseMove(at));
-    input->queue(InputEvent::mouseDown(MouseButton::Left));
-    step();
-    input->queue(InputEvent::mouseUp(MouseButton::Left));
-    step(2);  // handlers run in the frame after the click
-  }
-  void press(Key k) {
-    input->queue(InputEvent::keyDown(k));
-    step();
-    input->queue(InputEvent::keyUp(k));
-    step();
-  }
-  bool shown(const char* path) const {
-    SceneObject* o = world.find(path);
-    return o && o->activeInScene();
-  }
+  void press(Key k) { tap(k); }
   std::string viewFrom() const {
     Camera* c = Camera::viewCamera(world);
     return c ? c->object().name() : "";
