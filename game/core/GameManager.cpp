@@ -93,34 +93,25 @@ Sequence GameManager::initialMusic() {
   startSequence(initialMusic());
 }
 
-Sequence GameManager::movePlayerThenRun(Vec3 target, std::function<void()> completion) {
+void GameManager::movePlayer(const Vec3& target, void (GameManager::*completed)()) {
+  Ref<GameManager> self(this);
+  std::function<void()> done = [self, completed] {
+    if (self) (self.get()->*completed)();
+  };
+  if (!BlackScreen::Instance().isFading)
+    player->ChangePlayerPosition(target, std::move(done));
+  else
+    startSequence(moveWhenScreenFree(target, std::move(done)));
+}
+
+Sequence GameManager::moveWhenScreenFree(Vec3 target, std::function<void()> completion) {
   co_await until([] { return !BlackScreen::Instance().isFading; });
   if (player) player->ChangePlayerPosition(target, std::move(completion));
 }
 
-namespace {
-
-// The move behind black; at once when the screen is free, otherwise as soon
-// as the running fade has ended.
-void whenScreenFree(GameManager& gm, const std::function<void()>& now, const std::function<void()>& later) {
-  (void)gm;
-  if (!BlackScreen::Instance().isFading)
-    now();
-  else
-    later();
-}
-
-}  // namespace
-
 void GameManager::StartGame() {
   if (!player) return;
-  Ref<GameManager> self(this);
-  auto done = [self] {
-    if (self) self->startCompleted();
-  };
-  whenScreenFree(
-      *this, [&] { player->ChangePlayerPosition(_playerInitialPosition, done); },
-      [&] { startSequence(movePlayerThenRun(_playerInitialPosition, done)); });
+  movePlayer(_playerInitialPosition, &GameManager::startCompleted);
 }
 
 void GameManager::startCompleted() {
@@ -142,13 +133,7 @@ void GameManager::LoadLastState() {
   if (!player) return;
   loading = true;
   player->ResetCameraPosition();
-  Ref<GameManager> self(this);
-  auto done = [self] {
-    if (self) self->continueCompleted();
-  };
-  whenScreenFree(
-      *this, [&] { player->ChangePlayerPosition(playerSavePosition, done); },
-      [&] { startSequence(movePlayerThenRun(playerSavePosition, done)); });
+  movePlayer(playerSavePosition, &GameManager::continueCompleted);
 }
 
 void GameManager::continueCompleted() {
@@ -198,13 +183,7 @@ void GameManager::LoadInitialGameState() {
   for (auto& r : enemyReturns_) r.stop();
   enemyReturns_.clear();
   loading = true;
-  Ref<GameManager> self(this);
-  auto done = [self] {
-    if (self) self->resetCompleted();
-  };
-  whenScreenFree(
-      *this, [&] { player->ChangePlayerPosition(_playerInitialPosition, done); },
-      [&] { startSequence(movePlayerThenRun(_playerInitialPosition, done)); });
+  movePlayer(_playerInitialPosition, &GameManager::resetCompleted);
 }
 
 void GameManager::resetCompleted() {

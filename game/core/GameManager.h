@@ -65,10 +65,11 @@ class GameManager : public PersistentSingleton<GameManager> {
  private:
   hush::Sequence initialMusic();
   hush::Sequence WaitEnemyActive();
-  // Moves the player behind black, then runs the completion. A fade still
-  // under way would drop the request (and the completion with it), so the
-  // move waits for the screen to be free: an accepted flow always completes.
-  hush::Sequence movePlayerThenRun(hush::Vec3 target, std::function<void()> completion);
+  // Moves the player behind black, then runs completed. A fade still under
+  // way would drop the request (and the completion with it), so the move
+  // waits for the screen to be free: an accepted flow always completes.
+  void movePlayer(const hush::Vec3& target, void (GameManager::*completed)());
+  hush::Sequence moveWhenScreenFree(hush::Vec3 target, std::function<void()> completion);
   void placeEnemyAtSpawn();
   void restorePlayer();
   void closeUi(bool warnWhenMissing);
