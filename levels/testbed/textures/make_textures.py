@@ -2,22 +2,12 @@
 """Writes the testbed's textures (seeded, so runs give the same files):
 wood floor planks, faded wallpaper, plaster, and round UI sprites."""
 import math
+import os
 import random
-import struct
-import zlib
+import sys
 
-
-def write_png(path, w, h, pixel):
-    rows = bytearray()
-    for y in range(h):
-        rows.append(0)
-        for x in range(w):
-            rows.extend(bytes(max(0, min(255, int(c))) for c in pixel(x, y)))
-    def chunk(tag, data):
-        return struct.pack(">I", len(data)) + tag + data + struct.pack(">I", zlib.crc32(tag + data) & 0xFFFFFFFF)
-    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0))
-    png += chunk(b"IDAT", zlib.compress(bytes(rows), 9)) + chunk(b"IEND", b"")
-    open(path, "wb").write(png)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "tools", "levelkit"))
+from levelkit import write_png  # noqa: E402
 
 
 def value_noise(seed, size, cells):
