@@ -77,6 +77,32 @@ def solid(name, pos, scale, material, primitive="Box"):
     return o
 
 
+def main_key(data, on_picked_up, brass):
+    return {"name": "Main Key", "position": [0, 0.11, 0],
+            "components": [{"type": "BoxCollider", "center": [0, 0.03, 0], "size": [0.24, 0.1, 0.16]},
+                           {"type": "MainKey", "Data": data, "onPickedUp": on_picked_up}],
+            "children": [mesh("Bow", [-0.05, 0, 0], [0.05, 0.02, 0.06], brass, "Cylinder"),
+                         mesh("Blade", [0.03, 0, 0], [0.1, 0.015, 0.02], brass)]}
+
+
+def drawer_cabinet(name, pos, rot, drawer_data, contents, wood, front, metal, pulled=0.0):
+    """A waist-high cabinet with one drawer; local +X points out of its front,
+    so the drawer slides out along its own x axis. pulled: how far the drawer
+    stands open at the start."""
+    drawer = {"name": "Drawer", "position": [round(0.02 + pulled, 4), 0.55, 0],
+              "components": [{"type": "BoxCollider", "size": [0.46, 0.16, 0.7]},
+                             {"type": "Drawer", "distance": 0.38, "duration": 0.6, "Data": drawer_data}],
+              "children": [mesh("Tray", [0, 0, 0], [0.44, 0.14, 0.68], wood),
+                           mesh("Front", [0.235, 0, 0], [0.03, 0.18, 0.74], front),
+                           mesh("Handle", [0.26, 0, 0], [0.02, 0.03, 0.2], metal), *contents]}
+    return {"name": name, "position": pos, "rotation": rot,
+            "children": [solid("Top", [0, 0.83, 0], [0.54, 0.04, 0.82], wood),
+                         solid("Bottom", [0, 0.2, 0], [0.54, 0.4, 0.82], wood),
+                         solid("Side L", [0, 0.55, -0.39], [0.54, 0.6, 0.04], wood),
+                         solid("Side R", [0, 0.55, 0.39], [0.54, 0.6, 0.04], wood),
+                         solid("Back", [-0.25, 0.55, 0], [0.04, 0.6, 0.82], wood), drawer]}
+
+
 def call(target, op, arg=None):
     c = {"target": target, "call": op}
     if arg is not None:
@@ -329,10 +355,13 @@ def screens(words, story="/Story", game="/Game", video="video/intro.ogv", lose_e
     }
 
 
-def cover():
+def cover(black=None):
+    """The canvas of the fades, above every other screen; black is the cover
+    object itself (by default the testbed's template)."""
+    black = black or {"name": "Black Cover", "template": "house/black_cover.json"}
     return {"name": "Cover", "components": [{"type": "Canvas", "referenceResolution": [1920, 1080],
                                               "matchWidthOrHeight": 0.5, "sortOrder": 10}],
-            "children": [{"name": "Black Cover", "template": "house/black_cover.json"}]}
+            "children": [black]}
 
 
 def dialog(voices, key, play_once=True, folder="sounds/voice"):
@@ -406,6 +435,21 @@ def write_png(path, w, h, pixel):
     png += chunk(b"IDAT", zlib.compress(bytes(rows), 9)) + chunk(b"IEND", b"")
     with open(path, "wb") as f:
         f.write(png)
+
+
+def disc(soft):
+    """A round UI sprite (128 px) with a soft edge."""
+    def f(x, y):
+        r = math.hypot(x - 63.5, y - 63.5) / 63.5
+        a = max(0.0, min(1.0, (1.0 - r) / soft))
+        return (255, 255, 255, 255 * a)
+    return f
+
+
+def ring(x, y):
+    r = math.hypot(x - 63.5, y - 63.5) / 63.5
+    a = max(0.0, min(1.0, (1.0 - r) * 30)) * max(0.0, min(1.0, (r - 0.88) * 30))
+    return (255, 255, 255, 255 * a)
 
 
 def rounded(w, h, r, x, y):
@@ -520,3 +564,54 @@ def grid_panel(path, tile_sprite, title, close, extra=()):
                          panel_button("Close", close, [0, -335], [300, 100],
                                       [call(path, "SceneObject.SetActive", False)]),
                          *extra]}
+
+
+# ---- the in-game HUD -------------------------------------------------------------
+
+def hud_text(size, color=(1, 1, 1, 0.9), rtl=True, align="Center"):
+    t = {"type": "UiText", "fontSize": size, "alignment": align, "verticalAlignment": "Middle"}
+    if rtl:
+        t["rightToLeft"] = True
+    t.update({"color": list(color), "raycastTarget": False})
+    return t
+
+
+def hud(player_path, gun_path, disc, ring, first_task):
+    """The task line, the use button, the joystick, the run and fire buttons
+    and the lives counter."""
+    def caption(text, size):
+        return {"name": "Label", "components": [FILL, hud_text(size), {"type": "RtlInputHandler", "logicalText": text}]}
+
+    fire = {"name": "Fire Button", "active": False, "components": [
+        hud_rect([1, 0], [1, 0], [1, 0], [-110, 300], [180, 180]),
+        {"type": "UiImage", "sprite": disc, "color": [1, 0.35, 0.3, 0.3]},
+        {"type": "Button", "targetGraphic": ".", "onClick": [call(gun_path, "Gun.TryFire")]}],
+        "children": [caption("شلیک", 40)]}
+    lives = {"name": "Lives", "components": [hud_rect([1, 1], [1, 1], [1, 1], [-40, -30], [240, 70])], "children": [
+        {"name": "Label", "components": [hud_rect([0, 0], [1, 1], [0.5, 0.5], [-40, 0], [-80, 0]),
+                                         hud_text(34, (1, 1, 1, 0.8), align="Right"),
+                                         {"type": "RtlInputHandler", "logicalText": "جان"}]},
+        {"name": "Count", "components": [hud_rect([0, 0], [0, 1], [0, 0.5], [0, 0], [70, 0]),
+                                         hud_text(40, (1, 0.85, 0.8, 0.9), rtl=False)]}]}
+    return {"name": "HUD", "components": [{"type": "Canvas", "referenceResolution": [1920, 1080],
+                                           "matchWidthOrHeight": 0.5}], "children": [
+        {"name": "Task Panel", "components": [hud_rect([0.5, 1], [0.5, 1], [0.5, 1], [0, -36], [1000, 100]),
+                                              {"type": "UiImage", "color": [0, 0, 0, 0.45], "raycastTarget": False}],
+         "children": [{"name": "Task Label", "components": [
+             hud_rect([0, 0], [1, 1], [0.5, 0.5], [0, 0], [-40, 0]), hud_text(46, TEXT),
+             {"type": "RtlInputHandler", "logicalText": first_task}]}]},
+        {"name": "Use Button", "active": False, "components": [
+            hud_rect([1, 0], [1, 0], [1, 0], [-90, 90], [200, 200]),
+            {"type": "UiImage", "sprite": disc, "color": [1, 1, 1, 0.22]},
+            {"type": "Button", "targetGraphic": "."}], "children": [caption("استفاده", 40)]},
+        {"name": "Joystick Area", "components": [
+            hud_rect([0, 0], [0.4, 0.6], [0, 0], [0, 0], [0, 0]), {"type": "UiImage", "color": [1, 1, 1, 0]},
+            {"type": "FloatingJoystick", "background": "./Background", "handle": "./Background/Handle",
+             "hideWhenReleased": False}], "children": [
+            {"name": "Background", "components": [
+                hud_rect([0, 0], [0, 0], [0.5, 0.5], [230, 230], [280, 280]),
+                {"type": "UiImage", "sprite": ring, "color": [1, 1, 1, 0.35], "raycastTarget": False}], "children": [
+                {"name": "Handle", "components": [
+                    hud_rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, 0], [120, 120]),
+                    {"type": "UiImage", "sprite": disc, "color": [1, 1, 1, 0.4], "raycastTarget": False}]}]}]},
+        run_button(player_path, disc), fire, lives]}

@@ -46,27 +46,11 @@ def slot_on_pick_up(slot, obj):
 
 
 def cabinet_with_drawer():
-    # Against the right wall, its front facing the room (-X): local +X points
-    # into the room, so the drawer slides out along its own x axis.
-    key = {"name": "Main Key", "position": [0, 0.11, 0],
-           "components": [{"type": "BoxCollider", "center": [0, 0.03, 0], "size": [0.24, 0.1, 0.16]},
-                          {"type": "MainKey", "Data": item("mainkey", "mainkey", "کلید اصلی"),
-                           "onPickedUp": slot_on_pick_up("Key Slot", "Drawer Cabinet/Drawer/Main Key")}],
-           "children": [mesh("Bow", [-0.05, 0, 0], [0.05, 0.02, 0.06], BRASS, "Cylinder"),
-                        mesh("Blade", [0.03, 0, 0], [0.1, 0.015, 0.02], BRASS)]}
-    drawer = {"name": "Drawer", "position": [0.02, 0.55, 0],
-              "components": [{"type": "BoxCollider", "size": [0.46, 0.16, 0.7]},
-                             {"type": "Drawer", "distance": 0.38, "duration": 0.6,
-                              "Data": item("drawer", "drawer", "کشو")}],
-              "children": [mesh("Tray", [0, 0, 0], [0.44, 0.14, 0.68], WOOD),
-                           mesh("Front", [0.235, 0, 0], [0.03, 0.18, 0.74], DARK_WOOD),
-                           mesh("Handle", [0.26, 0, 0], [0.02, 0.03, 0.2], METAL), key]}
-    return {"name": "Drawer Cabinet", "position": [3.72, 0, -1.6], "rotation": [0, 180, 0],
-            "children": [solid("Top", [0, 0.83, 0], [0.54, 0.04, 0.82], WOOD),
-                         solid("Bottom", [0, 0.2, 0], [0.54, 0.4, 0.82], WOOD),
-                         solid("Side L", [0, 0.55, -0.39], [0.54, 0.6, 0.04], WOOD),
-                         solid("Side R", [0, 0.55, 0.39], [0.54, 0.6, 0.04], WOOD),
-                         solid("Back", [-0.25, 0.55, 0], [0.04, 0.6, 0.82], WOOD), drawer]}
+    # Against the right wall, its front facing the room (-X).
+    key = kit.main_key(item("mainkey", "mainkey", "کلید اصلی"),
+                       slot_on_pick_up("Key Slot", "Drawer Cabinet/Drawer/Main Key"), BRASS)
+    return kit.drawer_cabinet("Drawer Cabinet", [3.72, 0, -1.6], [0, 180, 0], item("drawer", "drawer", "کشو"), [key],
+                              WOOD, DARK_WOOD, METAL)
 
 
 def hinged(name, at, width, height, data, locked, extra_on_interact=()):

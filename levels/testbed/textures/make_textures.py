@@ -7,7 +7,7 @@ import random
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "tools", "levelkit"))
-from levelkit import write_png  # noqa: E402
+from levelkit import disc, ring, write_png  # noqa: E402
 
 
 def value_noise(seed, size, cells):
@@ -60,20 +60,6 @@ def crate(x, y):
     edge = x < b or y < b or x >= S - b or y >= S - b or abs(x - y) < b // 2
     v = (0.6 if edge else 0.85) * (0.8 + 0.3 * n2(x, y * 4 % S))
     return (140 * v, 105 * v, 70 * v, 255)
-
-
-def disc(soft):
-    def f(x, y):
-        r = math.hypot(x - 63.5, y - 63.5) / 63.5
-        a = max(0.0, min(1.0, (1.0 - r) / soft))
-        return (255, 255, 255, 255 * a)
-    return f
-
-
-def ring(x, y):
-    r = math.hypot(x - 63.5, y - 63.5) / 63.5
-    a = max(0.0, min(1.0, (1.0 - r) * 30)) * max(0.0, min(1.0, (r - 0.88) * 30))
-    return (255, 255, 255, 255 * a)
 
 
 write_png("wood_floor.png", S, S, wood)
