@@ -18,6 +18,7 @@ stand in as plain boxes, so the level loads at every stage; run this again
 once they exist.
 """
 import json
+import math
 import os
 import re
 import shutil
@@ -181,8 +182,18 @@ def stairs():
     top = plan.UPPER
     steps += [kit.box("Rail East", [wx1, top, wz0], [wx1 + 0.06, top + 1.0, wz1], rail, shadows=True),
               kit.box("Rail South", [wx0 + T, top, wz0 - 0.06], [wx1 + 0.06, top + 1.0, wz0], rail, shadows=True),
-              kit.box("Banister", [s["x1"] + 0.02, 0.9, s["z0"]], [s["x1"] + 0.08, 1.0, wz1], rail)]
+              banister(s, rail)]
     return {"name": "Stairs", "children": steps}
+
+
+def banister(s, rail):
+    """A rail 0.9 m above the step noses along the open side."""
+    run, rise = s["steps"] * s["run"], s["steps"] * s["rise"]
+    angle = math.degrees(math.atan2(rise, run))
+    centre = [s["x1"] + 0.03, rise / 2 + 0.9, s["z0"] + run / 2]
+    return {"name": "Banister", "position": kit.r(centre), "rotation": [round(-angle, 2), 0, 0],
+            "scale": [0.06, 0.06, round(math.hypot(run, rise), 3)],
+            "components": [{"type": "MeshRenderer", "primitive": "Box", "material": rail}]}
 
 
 def ceilings():

@@ -30,10 +30,11 @@ ROOMS = {
 }
 
 # The stairwell: 15 carpeted steps of 0.2 m climbing north along the stair
-# hall's west wall, and the hole they rise through.
-STAIRS = {"x0": -4.9, "x1": -3.7, "z0": -0.2, "steps": 15, "rise": 0.2, "run": 0.28}
+# hall's west wall, and the hole they rise through. 2 m wide: narrower ones
+# lose their navigation mesh to the agent's margin from the open side.
+STAIRS = {"x0": -4.9, "x1": -2.9, "z0": -0.5, "steps": 15, "rise": 0.2, "run": 0.3}
 STAIR_TOP_Z = STAIRS["z0"] + STAIRS["steps"] * STAIRS["run"]
-WELL = (-5, -0.4, -3.6, STAIR_TOP_Z)  # x0, z0, x1, z1 of the hole in the upper floor
+WELL = (-5, -0.7, -2.8, STAIR_TOP_Z)  # x0, z0, x1, z1 of the hole in the upper floor
 
 # Openings in walls: (storey y, wall line "x=<c>" or "z=<c>", centre along the wall, width, height).
 # A door stands in the openings named in DOORS; the others are open archways.
