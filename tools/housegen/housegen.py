@@ -66,7 +66,7 @@ def material(name, tiling=None):
         m = {"file": "materials/%s.json" % name}
         if tiling:
             m["tiling"] = tiling
-        return m if len(m) > 1 else m["file"]
+        return m
     return mat(FALLBACK[name], specular=0.6 if "tile" in name else 0.1)
 
 

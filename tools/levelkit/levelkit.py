@@ -12,8 +12,11 @@ A generator imports this module and passes its own paths and sounds:
 import json
 import math
 import os
-import struct
-import zlib
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "texgen"))
+from texture_kit import write_png  # noqa: E402,F401  (the sprites' PNG writer)
+from testbed_textures import disc, ring  # noqa: E402,F401  (round UI sprites)
 
 TEXT = [0.92, 0.9, 0.85, 1]
 PANEL = [0.04, 0.035, 0.03, 0.94]
@@ -33,7 +36,7 @@ def box(name, lo, hi, mat, layer=None, tiling=None, shadows=False, rot=None):
 
 def boxc(name, c, s, mat, layer=None, tiling=None, shadows=False, rot=None):
     m = dict(mat)
-    if tiling is None and 'texture' in m:
+    if tiling is None and ('texture' in m or 'file' in m):
         big = sorted(s)[1:]
         tiling = [max(1, round(big[1] / 2, 1)), max(1, round(big[0] / 2, 1))]
     if tiling:
@@ -420,37 +423,6 @@ def help_point(name, pos, text, size=58):
 
 
 # ---- sprites -------------------------------------------------------------------
-
-def write_png(path, w, h, pixel):
-    rows = bytearray()
-    for y in range(h):
-        rows.append(0)
-        for x in range(w):
-            rows.extend(bytes(max(0, min(255, int(c))) for c in pixel(x, y)))
-
-    def chunk(tag, data):
-        return struct.pack(">I", len(data)) + tag + data + struct.pack(">I", zlib.crc32(tag + data) & 0xFFFFFFFF)
-
-    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0))
-    png += chunk(b"IDAT", zlib.compress(bytes(rows), 9)) + chunk(b"IEND", b"")
-    with open(path, "wb") as f:
-        f.write(png)
-
-
-def disc(soft):
-    """A round UI sprite (128 px) with a soft edge."""
-    def f(x, y):
-        r = math.hypot(x - 63.5, y - 63.5) / 63.5
-        a = max(0.0, min(1.0, (1.0 - r) / soft))
-        return (255, 255, 255, 255 * a)
-    return f
-
-
-def ring(x, y):
-    r = math.hypot(x - 63.5, y - 63.5) / 63.5
-    a = max(0.0, min(1.0, (1.0 - r) * 30)) * max(0.0, min(1.0, (r - 0.88) * 30))
-    return (255, 255, 255, 255 * a)
-
 
 def rounded(w, h, r, x, y):
     """Coverage 0..1 of a rounded rectangle at pixel (x, y)."""

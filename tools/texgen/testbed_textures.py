@@ -1,29 +1,10 @@
-#!/usr/bin/env python3
-"""Writes the testbed's textures (seeded, so runs give the same files):
-wood floor planks, faded wallpaper, plaster, and round UI sprites."""
+"""The testbed's textures: wood floor planks, faded wallpaper, plaster, a
+crate, and round UI sprites."""
 import math
 import os
 import random
-import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "tools", "levelkit"))
-from levelkit import disc, ring, write_png  # noqa: E402
-
-
-def value_noise(seed, size, cells):
-    rnd = random.Random(seed)
-    grid = [[rnd.random() for _ in range(cells)] for _ in range(cells)]
-    def at(x, y):
-        fx, fy = x / size * cells, y / size * cells
-        x0, y0 = int(fx) % cells, int(fy) % cells
-        x1, y1 = (x0 + 1) % cells, (y0 + 1) % cells
-        tx, ty = fx - int(fx), fy - int(fy)
-        tx, ty = tx * tx * (3 - 2 * tx), ty * ty * (3 - 2 * ty)
-        a = grid[y0][x0] * (1 - tx) + grid[y0][x1] * tx
-        b = grid[y1][x0] * (1 - tx) + grid[y1][x1] * tx
-        return a * (1 - ty) + b * ty
-    return at
-
+from texture_kit import value_noise, write_png
 
 S = 256
 n1, n2, n3 = value_noise(1, S, 8), value_noise(2, S, 32), value_noise(3, S, 64)
@@ -62,9 +43,24 @@ def crate(x, y):
     return (140 * v, 105 * v, 70 * v, 255)
 
 
-write_png("wood_floor.png", S, S, wood)
-write_png("wallpaper.png", S, S, wallpaper)
-write_png("plaster.png", S, S, plaster)
-write_png("crate.png", S, S, crate)
-write_png("disc.png", 128, 128, disc(0.03))
-write_png("ring.png", 128, 128, ring)
+def disc(soft):
+    def f(x, y):
+        r = math.hypot(x - 63.5, y - 63.5) / 63.5
+        a = max(0.0, min(1.0, (1.0 - r) / soft))
+        return (255, 255, 255, 255 * a)
+    return f
+
+
+def ring(x, y):
+    r = math.hypot(x - 63.5, y - 63.5) / 63.5
+    a = max(0.0, min(1.0, (1.0 - r) * 30)) * max(0.0, min(1.0, (r - 0.88) * 30))
+    return (255, 255, 255, 255 * a)
+
+
+def write(out):
+    write_png(os.path.join(out, "wood_floor.png"), S, S, wood)
+    write_png(os.path.join(out, "wallpaper.png"), S, S, wallpaper)
+    write_png(os.path.join(out, "plaster.png"), S, S, plaster)
+    write_png(os.path.join(out, "crate.png"), S, S, crate)
+    write_png(os.path.join(out, "disc.png"), 128, 128, disc(0.03))
+    write_png(os.path.join(out, "ring.png"), 128, 128, ring)
