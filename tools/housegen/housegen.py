@@ -245,8 +245,9 @@ def door(opening, on_interact_extra=()):
     axis, c = wall_line(line)
     leaf_w = width - 0.04
     pos = [at, y, c] if axis == "z" else [c, y, at]
-    # Local x runs along the doorway; the leaf swings to local -Z.
-    turn = {("z", 1): 180, ("z", -1): 0, ("x", 1): -90, ("x", -1): 90}[(axis, swing)]
+    # Local x runs along the doorway and local +Z points where the leaf swings;
+    # the hinge is on the +x jamb.
+    turn = {("z", 1): 0, ("z", -1): 180, ("x", 1): 90, ("x", -1): -90}[(axis, swing)]
     comps = [{"type": "BoxCollider", "size": [0.05, height - 0.03, leaf_w]}]
     if enemy:
         comps.append({"type": "BoxCollider", "isTrigger": True, "size": [1.4, height - 0.03, leaf_w]})
@@ -255,17 +256,17 @@ def door(opening, on_interact_extra=()):
                           "Data": item(re.sub(r"\W+", "_", name.lower()), re.sub(r"\W+", "_", name.lower()), title),
                           "onInteract": [call(".", "Door.RotateDoor"), *on_interact_extra]},
                          OpenDoorClip="sounds/sfx/door_open.ogg")]
-    leaf = {"name": "Leaf", "position": [0, round((height - 0.03) / 2, 3), -leaf_w / 2], "components": comps,
+    leaf = {"name": "Leaf", "position": [0, round((height - 0.03) / 2, 3), leaf_w / 2], "components": comps,
             "children": [mesh("Panel", [0, 0, 0], [0.045, height - 0.03, leaf_w], material_wood()),
-                         mesh("Knob", [0.05, -0.05, -leaf_w / 2 + 0.1], [0.06, 0.06, 0.06], BRASS, "Sphere"),
-                         mesh("Knob Back", [-0.05, -0.05, -leaf_w / 2 + 0.1], [0.06, 0.06, 0.06], BRASS, "Sphere")]}
+                         mesh("Knob", [0.05, -0.05, leaf_w / 2 - 0.1], [0.06, 0.06, 0.06], BRASS, "Sphere"),
+                         mesh("Knob Back", [-0.05, -0.05, leaf_w / 2 - 0.1], [0.06, 0.06, 0.06], BRASS, "Sphere")]}
     if enemy:
         leaf["tag"] = "Door"
     frame = [mesh("Jamb L", [-width / 2 - 0.04, height / 2, 0], [0.08, height, 0.26], DARK_WOOD),
              mesh("Jamb R", [width / 2 + 0.04, height / 2, 0], [0.08, height, 0.26], DARK_WOOD),
              mesh("Head", [0, height + 0.04, 0], [width + 0.16, 0.08, 0.26], DARK_WOOD)]
     return {"name": name, "position": kit.r(pos), "rotation": [0, turn, 0], "children": [
-        {"name": "Pivot", "position": [-width / 2 + 0.02, 0, 0], "rotation": [0, -90, 0], "children": [leaf]},
+        {"name": "Pivot", "position": [width / 2 - 0.02, 0, 0], "rotation": [0, -90, 0], "children": [leaf]},
         *frame]}
 
 
@@ -669,11 +670,27 @@ def story(voices):
 
 ENEMY = "/Hunt/Enemy"
 TASK_EVENTS = {
+    # The first door used while the task is "door" stops offering itself (so
+    # it plays its sound once); every door is offered again once it is done,
+    # or a door the enemy swings shut could shut the player in.
+    "door": {"complete": [call(door_path(o), "Interactable.SetInteractable", True) for o in plan.DOORS]},
     # The cassette's message ends: the enemy walks in.
     "Caset": {"complete": [call(ENEMY, "SceneObject.SetActive", True)]},
     # The final potion is taken: the enemy waits at the lab door for the last fight.
     "potion": {"complete": [call(ENEMY, "SceneObject.SetActive", True), call(ENEMY, "Agent.ResetPos")]},
 }
+
+
+def route():
+    """Empty markers where a player stands to use things: the walkthrough
+    walks to them (a goto to a closed door would walk into its leaf), and
+    through the middle of each doorway ("<door> Way")."""
+    ways = []
+    for opening, (name, *_rest) in plan.DOORS.items():
+        y, line, at, _width, _height = plan.OPENINGS[opening]
+        axis, c = wall_line(line)
+        ways.append({"name": name + " Way", "position": [at, y, c] if axis == "z" else [c, y, at]})
+    return {"name": "Route", "children": [{"name": n, "position": p} for n, p in plan.ROUTE.items()] + ways}
 
 
 def services():
@@ -785,7 +802,7 @@ def main():
         "objects": [house, part(player, position=plan.PLAYER_START, rotation=[0, 0, 0]), doors(),
                     world_objects(message_length()), lab(), world_hud(faces), hunt(),
                     kit.hud(PLAYER, GUN, "ui/disc.png", "ui/ring.png", TASKS[0][1]), part(screens), part(story(VOICES)),
-                    kit.cover(kit.black_cover()), game(), part(services()), adverts()],
+                    kit.cover(kit.black_cover()), game(), part(services()), adverts(), route()],
     }
     with open(os.path.join(OUT, "level.json"), "w", encoding="utf-8") as f:
         f.write("// Written by tools/housegen/housegen.py from tools/housegen/plan.py; edit those and run it again.\n")

@@ -53,17 +53,21 @@ OPENINGS = {
     "upstairs bathroom": (UPPER, "x=-1", 4.5, 1.0, 2.1),
 }
 
-# Doors: opening -> (object name, item title, locked at start, swings towards +1/-1 of the
-# wall's normal axis, the enemy may swing it).
+# Doors: opening -> (object name, item title, locked at start, the side it swings to: +1 towards
+# +x or +z of the wall's line, -1 the other way; the enemy may swing it). A door's
+# hinge is on the jamb its swing side gives it (the code turns every door the
+# same way): swinging to +x it hinges on the -z jamb, to -x on the +z jamb, to
+# +z on the +x jamb, to -z on the -x jamb. Open, a leaf stands across the room
+# beside its hinge, so each swings away from the paths through its doorway.
 DOORS = {
     "front": ("Front Door", "در ورودی", True, 1, False),
-    "living": ("Living Room Door", "در اتاق نشیمن", False, -1, True),
+    "living": ("Living Room Door", "در اتاق نشیمن", False, 1, True),
     "bathroom": ("Bathroom Door", "در حمام", False, 1, True),
     "garage": ("Garage Door", "در گاراژ", False, 1, True),
-    "lab": ("Lab Door", "در آزمایشگاه", True, 1, False),
+    "lab": ("Lab Door", "در آزمایشگاه", True, -1, False),
     "child": ("Child's Room Door", "در اتاق بچه", False, -1, True),
     "bedroom": ("Bedroom Door", "در اتاق خواب", False, -1, True),
-    "study": ("Study Door", "در اتاق کار", True, 1, False),
+    "study": ("Study Door", "در اتاق کار", True, -1, False),
     "upstairs bathroom": ("Upstairs Bathroom Door", "در حمام بالا", False, 1, True),
 }
 
@@ -139,3 +143,30 @@ ENEMY_START = [-8.0, UPPER, 3.0]    # in the bedroom, where the hiding lesson ha
 ENEMY_AMBUSH = [7.0, 0.0, 1.0]      # the garage side of the lab door, for the last fight
 LAB_CODE = "4731"
 GRID_TARGETS = "1-3-4-8"
+
+# Where a player stands to use things (feet on the floor), for walkthroughs.
+ROUTE = {
+    "Hall By Living Door": [-3.6, GROUND, -3.0],
+    "Living By Chest": [-7.6, GROUND, -1.7],
+    "Kitchen By Drawers": [-6.4, GROUND, 2.6],
+    "Kitchen Arch": [-7.5, GROUND, 0.4],
+    "Stairs Foot": [-3.9, GROUND, -1.2],
+    "Stairs Top": [-3.9, UPPER, 4.6],
+    "Landing By Child's Door": [-4.1, UPPER, -3.0],
+    "Child By Grid": [-9.0, UPPER, -3.2],
+    "Landing By Study Door": [-2.2, UPPER, -3.2],
+    "Study By Cassette": [1.9, UPPER, -4.5],
+    "Landing By Bedroom Door": [-4.1, UPPER, 5.0],
+    "Bedroom By Wardrobe": [-6.7, UPPER, 2.0],
+    "Landing By Bathroom Door": [-1.9, UPPER, 4.5],
+    "Bathroom By Sink": [0.35, UPPER, 4.8],
+    "Stair Hall By Bathroom Door": [-1.9, GROUND, 4.0],
+    "Bathroom By Shelf": [1.3, GROUND, 4.8],
+    "Hall By Dining Arch": [-1.9, GROUND, -3.5],
+    "Dining By Garage Door": [3.1, GROUND, -3.5],
+    "Garage By Workbench": [8.5, GROUND, -0.6],
+    "Garage By Lock": [8.1, GROUND, 1.0],
+    "Lab By Pot": [8.6, GROUND, 5.9],
+    "Lab By Box": [7.0, GROUND, 3.6],
+    "Lab By Gun": [6.4, GROUND, 3.9],
+}
