@@ -216,7 +216,9 @@ def furniture():
         name = "%s %s %d" % (room_name, model.replace("_", " "), counts[model])
         y = floor_y(room_name)
         if exists("models/%s.glb" % model):
+            # The kit's pieces face -Z; the plan turns +Z towards where a piece faces.
             o = {"name": name, "model": "models/%s.glb" % model, "position": kit.r([x, y, z])}
+            turn = (turn + 180) % 360
         else:
             o = kit.boxc(name, [x, y + size[1] / 2, z], size, mat(color, specular=0.2), shadows=True)
         if turn:
@@ -238,8 +240,10 @@ def lamps():
 def door(opening, on_interact_extra=()):
     """A door in its opening, hinged on one side: the pivot turns (0, -90, 0)
     shut and (0, 0, 0) open. The leaf is a kinematic body (so the navigation
-    mesh runs through the doorway); a wider trigger tagged "Door" on doors the
-    enemy may use swings them when it walks in."""
+    mesh runs through the doorway); on doors the enemy may use, a trigger
+    tagged "Door", 0.2 m either side of the leaf, swings them when it walks
+    into them shut. Open, the leaf stands beside the doorway, out of the
+    enemy's way, so it does not shut them again as it walks through."""
     y, line, at, width, height = plan.OPENINGS[opening]
     name, title, locked, swing, enemy = plan.DOORS[opening]
     axis, c = wall_line(line)
@@ -250,7 +254,7 @@ def door(opening, on_interact_extra=()):
     turn = {("z", 1): 0, ("z", -1): 180, ("x", 1): 90, ("x", -1): -90}[(axis, swing)]
     comps = [{"type": "BoxCollider", "size": [0.05, height - 0.03, leaf_w]}]
     if enemy:
-        comps.append({"type": "BoxCollider", "isTrigger": True, "size": [1.4, height - 0.03, leaf_w]})
+        comps.append({"type": "BoxCollider", "isTrigger": True, "size": [0.4, height - 0.03, leaf_w]})
     comps += [{"type": "RigidBody", "isKinematic": True, "useGravity": False},
               with_sound({"type": "Door", "doorPivot": "..", "duration": 0.9, "locked": locked,
                           "Data": item(re.sub(r"\W+", "_", name.lower()), re.sub(r"\W+", "_", name.lower()), title),
@@ -510,7 +514,8 @@ def lab():
                         potion("Boiled Potion", [0, 0, 0], item("boiled", "boiled", "جوشانده"), [0.55, 0.7, 0.15],
                                [call(HUD_SLOTS + "Boiled Slot", "SceneObject.SetActive", True)] +
                                [call("/Story/Tasks", "TaskSystem.CompleteTask", "boiled")], active=False)]}
-    gun = {"name": "Gun Pick-up", "position": [5.6, 0.92, 3.9], "rotation": [0, 20, 0],
+    # Beside the final potion, to be taken before the professor comes.
+    gun = {"name": "Gun Pick-up", "position": [6.68, 0.93, 4.28], "rotation": [0, 20, 0],
            "components": [{"type": "BoxCollider", "size": [0.34, 0.16, 0.28], "center": [0, 0.05, 0]},
                           {"type": "GunObj", "PlayerGun": GUN, "FireBtn": "/HUD/Fire Button",
                            "Data": item("gun", "gun", "تفنگ")}],
@@ -664,6 +669,9 @@ def story(voices):
         kit.camera("Final Camera", final_from, [10, 180, 0], 2, False),
         kit.camera("Cassette Camera", [-0.4, plan.UPPER + 1.9, -5.2], [22, 60, 0], 2, False),
         {"name": "Start Cutscene", "components": [{"type": "CutsceneDirector", "timeline": start_cut}]},
+        {"name": "Ambush", "components": [{"type": "CutsceneDirector", "playOnEnable": False, "timeline": {
+            "duration": 4.0, "tracks": [{"kind": "signal", "keys": [{"time": 4.0, "events": [
+                call(ENEMY, "SceneObject.SetActive", True), call(ENEMY, "Agent.ResetPos")]}]}]}}]},
         {"name": "Final Cutscene", "components": [{"type": "CutsceneDirector", "timeline": final_cut}]},
     ]}
 
@@ -676,8 +684,9 @@ TASK_EVENTS = {
     "door": {"complete": [call(door_path(o), "Interactable.SetInteractable", True) for o in plan.DOORS]},
     # The cassette's message ends: the enemy walks in.
     "Caset": {"complete": [call(ENEMY, "SceneObject.SetActive", True)]},
-    # The final potion is taken: the enemy waits at the lab door for the last fight.
-    "potion": {"complete": [call(ENEMY, "SceneObject.SetActive", True), call(ENEMY, "Agent.ResetPos")]},
+    # The final potion is taken: a few seconds later the enemy stands in the
+    # lab's doorway for the last fight.
+    "potion": {"complete": [call("/Story/Ambush", "CutsceneDirector.Play")]},
 }
 
 

@@ -59,16 +59,18 @@ OPENINGS = {
 # same way): swinging to +x it hinges on the -z jamb, to -x on the +z jamb, to
 # +z on the +x jamb, to -z on the -x jamb. Open, a leaf stands across the room
 # beside its hinge, so each swings away from the paths through its doorway.
+# The doors on the enemy's own ways (garage, bedroom, bathrooms) stay as the
+# player leaves them: it would shut them as often as it opens them.
 DOORS = {
     "front": ("Front Door", "در ورودی", True, 1, False),
     "living": ("Living Room Door", "در اتاق نشیمن", False, 1, True),
-    "bathroom": ("Bathroom Door", "در حمام", False, 1, True),
-    "garage": ("Garage Door", "در گاراژ", False, 1, True),
+    "bathroom": ("Bathroom Door", "در حمام", False, 1, False),
+    "garage": ("Garage Door", "در گاراژ", False, 1, False),
     "lab": ("Lab Door", "در آزمایشگاه", True, -1, False),
     "child": ("Child's Room Door", "در اتاق بچه", False, -1, True),
-    "bedroom": ("Bedroom Door", "در اتاق خواب", False, -1, True),
+    "bedroom": ("Bedroom Door", "در اتاق خواب", False, -1, False),
     "study": ("Study Door", "در اتاق کار", True, -1, False),
-    "upstairs bathroom": ("Upstairs Bathroom Door", "در حمام بالا", False, 1, True),
+    "upstairs bathroom": ("Upstairs Bathroom Door", "در حمام بالا", False, 1, False),
 }
 
 # Dark window panes on outside walls: (storey y, wall line, centre, width).
@@ -140,7 +142,7 @@ LAMPS = [
 PLAYER_START = [-3.0, 0.94, -4.6]
 ENEMY_SPAWN = [8.2, 0.0, -5.0]      # in the garage's far corner, switched off until the cassette
 ENEMY_START = [-8.0, UPPER, 3.0]    # in the bedroom, where the hiding lesson happens
-ENEMY_AMBUSH = [7.0, 0.0, 1.0]      # the garage side of the lab door, for the last fight
+ENEMY_AMBUSH = [7.0, 0.0, 1.2]      # the garage side of the lab door, for the last fight
 LAB_CODE = "4731"
 GRID_TARGETS = "1-3-4-8"
 
