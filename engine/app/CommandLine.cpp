@@ -35,6 +35,7 @@ const Option kOptions[] = {
     {"--render-scale", "<S>",
      "draw the 3D view at S times the screen's size, 0.25 to 1 (default: adapts to hold 60 fps)"},
     {"--ads", "<mode>", "the local advertising service: ready, none, error or closed-early (default: ready)"},
+    {"--data-dir", "<folder>", "keep the stored settings (the lives) in this folder instead of the player's own"},
     {"--help", nullptr, "show this help"},
 };
 
@@ -63,8 +64,10 @@ bool parseSeconds(const std::string& s, float& out) {
 }
 
 bool parseAdsMode(const std::string& s, AdsMode& out) {
-  static const std::pair<const char*, AdsMode> kModes[] = {
-      {"ready", AdsMode::Ready}, {"none", AdsMode::None}, {"error", AdsMode::Error}, {"closed-early", AdsMode::ClosedEarly}};
+  static const std::pair<const char*, AdsMode> kModes[] = {{"ready", AdsMode::Ready},
+                                                           {"none", AdsMode::None},
+                                                           {"error", AdsMode::Error},
+                                                           {"closed-early", AdsMode::ClosedEarly}};
   for (const auto& [name, mode] : kModes)
     if (s == name) {
       out = mode;
@@ -157,6 +160,9 @@ CommandLine CommandLine::parse(const std::vector<std::string>& args) {
         c.renderScale = v;
     } else if (name == "--ads") {
       if (!parseAdsMode(value, c.ads)) badValue("one of ready, none, error, closed-early");
+    } else if (name == "--data-dir") {
+      if (value.empty()) badValue("a folder");
+      c.dataDir = value;
     } else if (name == "--fullscreen") {
       c.fullscreen = true;
     } else if (name == "--help") {
