@@ -14,8 +14,9 @@
 #include "engine/input/InputScript.h"
 
 namespace hush {
+class SceneObject;
 class World;
-}
+}  // namespace hush
 
 namespace hush::app {
 
@@ -48,7 +49,9 @@ class ScriptDriver : public WorldSystem, public ScriptVerbRunner {
   Progress walk(const TimedInputEvent& line, bool first, std::vector<InputEvent>& out);
   Progress face(const TimedInputEvent& line, bool first, std::vector<InputEvent>& out);
   Progress press(const TimedInputEvent& line, std::vector<InputEvent>& out);
-  Progress use(std::vector<InputEvent>& out);
+  Progress click(const TimedInputEvent& line, const std::string& what, SceneObject& target, double limit,
+                 std::vector<InputEvent>& out);
+  Progress use(const TimedInputEvent& line, std::vector<InputEvent>& out);
   Progress field(const TimedInputEvent& line, std::vector<InputEvent>& out);
   double elapsed() const;
   double limit(const ScriptVerb& v, double fallback) const { return v.limit > 0 ? v.limit : fallback; }
