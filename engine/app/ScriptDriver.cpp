@@ -203,6 +203,17 @@ ScriptVerbRunner::Progress ScriptDriver::fail(const TimedInputEvent& line, const
   return Progress::Failed;
 }
 
+void ScriptDriver::runEnded(long long frames) {
+  const InputSystem* input = world_.system<InputSystem>();
+  const TimedInputEvent* left = input ? input->scriptLine() : nullptr;
+  if (!failure_.empty() || !left) return;
+  const auto& lines = input->script()->events();
+  if (std::none_of(lines.begin(), lines.end(), [](const TimedInputEvent& l) { return l.verb.has_value(); })) return;
+  const std::string step = left->verb ? InputScript::format(*left->verb) : InputScript::format(left->event);
+  failure_ = printable(input->script()->source() + ":" + std::to_string(left->line) + ": " + step +
+                       ": not done when the run's " + std::to_string(frames) + " frames ended");
+}
+
 ScriptVerbRunner::Progress ScriptDriver::runVerb(const TimedInputEvent& line, bool first,
                                                  std::vector<InputEvent>& out) {
   const ScriptVerb& v = *line.verb;

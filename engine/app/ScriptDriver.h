@@ -38,6 +38,9 @@ class ScriptDriver : public WorldSystem, public ScriptVerbRunner {
   Progress runVerb(const TimedInputEvent& line, bool first, std::vector<InputEvent>& out) override;
   // The failed verb's line; empty while none failed.
   const std::string& failure() const { return failure_; }
+  // Called when the run ends by its frame limit: a walkthrough (a script
+  // with verbs) that has steps left did not finish, which fails it as well.
+  void runEnded(long long frames);
 
   // The first line whose `wait until` or `expect` names no report field,
   // as "<file>:<line>: ..."; empty when every one is known.

@@ -82,12 +82,13 @@ struct HushRun {
   std::string out, err;
 };
 
-HushRun hush(const hush::testing::TempLevel& folder, const std::string& script, const std::string& options = "") {
+HushRun hush(const hush::testing::TempLevel& folder, const std::string& script,
+             const std::string& options = "--frames 3000") {
   folder.write("walk.input", script);
   const std::string dir = folder.folder().string();
   const std::string cmd = "HUSH_DATA_DIR=" + dir + "/data " + HUSH_BINARY + " --headless " + options +
-                          " --seed 1 --level " + HUSH_SOURCE_DIR + "/levels/testbed --input " + dir +
-                          "/walk.input --frames 3000 2>" + dir + "/err";
+                          " --seed 1 --level " + HUSH_SOURCE_DIR + "/levels/testbed --input " + dir + "/walk.input 2>" +
+                          dir + "/err";
   HushRun r;
   FILE* pipe = popen(cmd.c_str(), "r");
   std::array<char, 512> buf{};
@@ -109,6 +110,15 @@ TEST(TestbedScriptTest, TheProgramEndsAFailedExpectWithExitThreeAndOneLine) {
   EXPECT_EQ(broken.status, 3);
   EXPECT_EQ(broken.err, file + ":4: expected panel menu, found []\n");
   EXPECT_NE(broken.out.find("\"frames\":"), std::string::npos) << "the report still tells where the run stopped";
+  // A walkthrough cut short by the frame limit has not passed.
+  const HushRun cut = hush(folder, kStart + "quit\n", "--frames 100");
+  EXPECT_EQ(cut.status, 3);
+  EXPECT_EQ(cut.err, file + ":3: wait until task Find within 20s: not done when the run's 100 frames ended\n");
+  // A field that does not exist is refused before the run, like a malformed line.
+  const HushRun unknown = hush(folder, "expect lifes 3\n");
+  EXPECT_EQ(unknown.status, 2);
+  EXPECT_EQ(unknown.err.rfind("hush: " + file + ":1: unknown report field 'lifes' (the fields: ", 0), 0u)
+      << unknown.err;
 }
 
 TEST(TestbedScriptTest, InTouchModeTheStickADraggedFingerAndTheUseButtonPickUpTheTorch) {
@@ -117,7 +127,7 @@ TEST(TestbedScriptTest, InTouchModeTheStickADraggedFingerAndTheUseButtonPickUpTh
                          kStart +
                              "goto /World Objects/Torch\nface /World Objects/Torch\nuse\n"
                              "wait until inventory flashlight within 2s\nquit\n",
-                         "--touch");
+                         "--touch --frames 3000");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find(R"("inventory":["flashlight"])"), std::string::npos) << r.out;
 }
