@@ -156,7 +156,6 @@ struct ScriptDriver::Verb {
   SceneObject* target = nullptr;
   Camera* camera = nullptr;
   CharacterController* body = nullptr;
-  ViewAim aim;
   MoveInput move;
   // goto
   Vec3 goal{0, 0, 0};
@@ -194,10 +193,8 @@ ScriptVerbRunner::Progress ScriptDriver::fail(const TimedInputEvent& line, const
   const InputSystem* input = world_.system<InputSystem>();
   const std::string source = input && input->script() ? input->script()->source() : "<script>";
   failure_ = printable(source + ":" + std::to_string(line.line) + ": " + problem);
-  if (verb_) {
-    verb_->aim.release(out);
-    verb_->move.release(out);
-  }
+  aim_.release(out);
+  if (verb_) verb_->move.release(out);
   verb_.reset();
   world_.requestQuit();
   return Progress::Failed;
@@ -277,7 +274,7 @@ ScriptVerbRunner::Progress ScriptDriver::walk(const TimedInputEvent& line, bool 
   const float away = flatDistance(feet, w.goal);
   if (away <= kArrive && std::abs(feet.y - w.goal.y) < kStoreyHeight) {
     w.move.release(out);
-    w.aim.release(out);
+    aim_.release(out);
     return Progress::Done;
   }
   const double lim = limit(v, kGotoLimit);
@@ -310,7 +307,7 @@ ScriptVerbRunner::Progress ScriptDriver::walk(const TimedInputEvent& line, bool 
 
   const Vec3 next = w.path[w.corner];
   Heading toward = Heading::of(Vec3(next.x - feet.x, 0, next.z - feet.z));
-  w.aim.steer(world_, *w.camera, toward, out);
+  aim_.steer(world_, *w.camera, toward, out);
   // Movement follows the view's flattened axes: split the way to go into
   // forward and sideways parts of the view as it is now.
   const float off = glm::radians(wrapDegrees(toward.yaw - Heading::of(w.camera->object().transform().forward()).yaw));
@@ -331,9 +328,9 @@ ScriptVerbRunner::Progress ScriptDriver::face(const TimedInputEvent& line, bool 
   if (!f.camera || !f.camera->object().activeInScene())
     return fail(line, InputScript::format(v) + ": no player's camera to turn", out);
   const Vec3 eye = f.camera->object().transform().position();
-  const float off = f.aim.steer(world_, *f.camera, Heading::of(aimPoint(*f.target) - eye), out);
-  if (off <= kFaced && f.aim.pending(world_.time().time) <= kSettled) {
-    f.aim.release(out);
+  const float off = aim_.steer(world_, *f.camera, Heading::of(aimPoint(*f.target) - eye), out);
+  if (off <= kFaced && aim_.pending(world_.time().time) <= kSettled) {
+    aim_.release(out);
     return Progress::Done;
   }
   const double lim = limit(v, kFaceLimit);

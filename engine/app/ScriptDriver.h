@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/app/ViewAim.h"
 #include "engine/core/WorldSystem.h"
 #include "engine/input/InputScript.h"
 
@@ -61,6 +62,7 @@ class ScriptDriver : public WorldSystem, public ScriptVerbRunner {
 
   World& world_;
   std::unique_ptr<Verb> verb_;
+  ViewAim aim_;  // kept from verb to verb: it learns how the look turns
   std::string failure_;
 };
 

@@ -59,6 +59,16 @@ TEST(TestbedScriptTest, VerbsPickUpTheTorchClimbTheStairsToTheBedroomAndFaceTheW
   EXPECT_LT(off, 2.0f);
 }
 
+TEST(TestbedScriptTest, FaceSettlesOnItsTargetWhateverTheLookSensitivity) {
+  for (float sensitivity : {0.3f, 1.0f, 2.5f, 5.0f}) {
+    ScriptedTestbed t(kStart +
+                      "face /Testbed/Furniture/Bookshelf within 4s\nface /World Objects/Ceiling Fan within 4s\n");
+    t.camera->getComponent<PlayerCameraController>()->sensitivity = sensitivity;
+    t.play(40);
+    EXPECT_EQ(t.failure(), "") << "sensitivity " << sensitivity;
+  }
+}
+
 TEST(TestbedScriptTest, AGotoThatCannotArriveInTimeSaysHowFarItGotAndWhatStoodInTheWay) {
   const struct {
     const char* line;
