@@ -165,7 +165,7 @@ struct ScriptDriver::Verb {
   Vec3 lastFeet{0, 0, 0};
   int stuck = 0;
   std::string blocker;  // what stood in the way when the walk last got stuck
-  // press
+  // press, use: the button is down
   bool clicked = false;
 };
 
@@ -377,21 +377,28 @@ ScriptVerbRunner::Progress ScriptDriver::click(const TimedInputEvent& line, cons
   return Progress::Running;
 }
 
-// E on a desktop; in touch mode the interaction button, which shows while
-// something usable is in view.
+// E on a desktop, once the interaction button shows that something usable
+// is in view (E does nothing before); in touch mode a tap on that button.
 ScriptVerbRunner::Progress ScriptDriver::use(const TimedInputEvent& line, std::vector<InputEvent>& out) {
   const InputSystem* input = world_.system<InputSystem>();
+  SceneObject* button = ScriptControls::interactionButton(world_);
+  const std::string what = button ? "use: the interaction button " + button->path() : "use";
   if (input && input->isMobile()) {
-    SceneObject* button = ScriptControls::interactionButton(world_);
     if (!button) return fail(line, "use: the game has no interaction button to tap", out);
-    return click(line, "use: the interaction button " + button->path(), *button, kUseLimit, out);
+    return click(line, what, *button, kUseLimit, out);
   }
-  if (verb_->frames == 0) {
-    out.push_back(InputEvent::keyDown(Key::E));
+  Verb& u = *verb_;
+  if (u.clicked) {
+    out.push_back(InputEvent::keyUp(Key::E));
+    return Progress::Done;
+  }
+  if (button && !button->activeInScene()) {
+    if (elapsed() > kUseLimit) return fail(line, what + ": not shown after " + seconds(kUseLimit), out);
     return Progress::Running;
   }
-  out.push_back(InputEvent::keyUp(Key::E));
-  return Progress::Done;
+  out.push_back(InputEvent::keyDown(Key::E));
+  u.clicked = true;
+  return Progress::Running;
 }
 
 // --- wait until, expect --------------------------------------------------------------

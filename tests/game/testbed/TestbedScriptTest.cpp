@@ -69,7 +69,7 @@ TEST(TestbedScriptTest, FaceSettlesOnItsTargetWhateverTheLookSensitivity) {
   }
 }
 
-TEST(TestbedScriptTest, AGotoThatCannotArriveInTimeSaysHowFarItGotAndWhatStoodInTheWay) {
+TEST(TestbedScriptTest, AStepThatCannotBeDoneSaysWhy) {
   const struct {
     const char* line;
     const char* failure;
@@ -77,13 +77,14 @@ TEST(TestbedScriptTest, AGotoThatCannotArriveInTimeSaysHowFarItGotAndWhatStoodIn
       {"goto /Testbed/House/Bedroom/Mattress within 2s",
        "walk.input:4: goto /Testbed/House/Bedroom/Mattress within 2s: not there within 2s, "},
       // The way to the storage room runs through the closed corridor door.
-      {"goto /Testbed/Kit/Storage Table within 6s", ", stuck at /Hunt/Corridor Door/Pivot/Leaf"},
+      {"goto /Testbed/Kit/Storage Table within 6s", " m away, stuck at /Hunt/Corridor Door/Pivot/Leaf"},
+      // Nothing usable in view: E would do nothing.
+      {"use", "walk.input:4: use: the interaction button /HUD/Use Button: not shown after 2s"},
   };
   for (const auto& c : cases) {
     ScriptedTestbed t(kStart + c.line + "\n");
     t.play(40);
     EXPECT_NE(t.failure().find(c.failure), std::string::npos) << t.failure();
-    EXPECT_NE(t.failure().find(" m away"), std::string::npos) << t.failure();
   }
 }
 
