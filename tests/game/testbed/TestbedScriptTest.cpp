@@ -5,8 +5,12 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/app/ScriptDriver.h"
 #include "engine/input/InputScript.h"
@@ -37,16 +41,11 @@ struct ScriptedTestbed : TestbedRig {
 };
 
 TEST(TestbedScriptTest, VerbsPickUpTheTorchClimbTheStairsToTheBedroomAndFaceTheWardrobe) {
-  ScriptedTestbed t(kStart +
-                    "goto /World Objects/Torch\n"
-                    "face /World Objects/Torch\n"
-                    "use\n"
-                    "wait until inventory flashlight within 2s\n"
-                    "goto /Testbed/House/Bedroom/Mattress\n"
-                    "face /Testbed/House/Bedroom/Wardrobe\n"
-                    "expect task Find\n");
-  t.play(90);
-  ASSERT_EQ(t.failure(), "");
+  TestbedRig t;
+  t.world.system<InputSystem>()->playScript(InputScript::load(HUSH_TEST_DIR "/fixtures/walkthrough.input"));
+  auto failure = [&] { return t.world.system<app::ScriptDriver>()->failure(); };
+  t.runUntil([&] { return t.world.system<InputSystem>()->scriptFinished(); }, 90);
+  ASSERT_EQ(failure(), "");
   ASSERT_TRUE(t.world.system<InputSystem>()->scriptFinished());
   EXPECT_TRUE(t.world.findComponent<InventorySystem>(true)->inventory.count("flashlight"));
   const Vec3 at = t.player->transform().position();
@@ -132,15 +131,16 @@ TEST(TestbedScriptTest, TheProgramEndsAFailedExpectWithExitThreeAndOneLine) {
       << unknown.err;
 }
 
-TEST(TestbedScriptTest, InTouchModeTheStickADraggedFingerAndTheUseButtonPickUpTheTorch) {
+TEST(TestbedScriptTest, InTouchModeTheWalkthroughPlaysWithTheStickADraggedFingerAndTheUseButton) {
   hush::testing::TempLevel folder;
-  const HushRun r = hush(folder,
-                         kStart +
-                             "goto /World Objects/Torch\nface /World Objects/Torch\nuse\n"
-                             "wait until inventory flashlight within 2s\nquit\n",
-                         "--touch --frames 3000");
+  std::ifstream in(HUSH_TEST_DIR "/fixtures/walkthrough.input");
+  const std::string walkthrough((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const HushRun r = hush(folder, walkthrough + "quit\n", "--touch --frames 5000");
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.out.find(R"("inventory":["flashlight"])"), std::string::npos) << r.out;
+  const auto report = nlohmann::json::parse(r.out, nullptr, false);
+  ASSERT_TRUE(report.is_object()) << r.out;
+  EXPECT_EQ(report["game"]["inventory"], nlohmann::json::parse(R"(["flashlight"])"));
+  EXPECT_GT(report["Player"]["position"][1].get<float>(), 2.0f) << "upstairs";
 }
 
 }  // namespace
