@@ -30,6 +30,9 @@ kitchen_counter, tv_stand, fridge, stove, closet, bookcase, rack, desk,
 bathtub, toilet, sink, car, workbench, toy_box, floor_lamp, rug), each
 described there.
 
+A piece's "turn" (degrees about +Y) turns it whole: the chair, whose back is
+at -Z, faces -Z like the house's other pieces with "turn": 180.
+
 Coordinates are the game's: +X right, +Y up, +Z forward; a piece stands on
 y = 0, centred on x and z (a wall runs from x = 0 along +X, a stair climbs
 from z = 0). Parts are boxes and cylinders. Every part a player bumps gets a
@@ -277,6 +280,12 @@ def r(v):
     return round(v, 5)
 
 
+def gltf_yaw(degrees):
+    """The game's turn about +Y as a glTF rotation (its frame is mirrored)."""
+    half = math.radians(degrees) / 2
+    return [0.0, r(-math.sin(half)), 0.0, r(math.cos(half))]
+
+
 def extras_of(spec, mat, collide):
     extras = {"collider": "box" if collide else "none"}
     if "file" in mat:
@@ -298,7 +307,10 @@ def build(name, spec, materials):
     if spec.get("kind") not in KINDS:
         sys.exit("%s: kind must be one of %s" % (name, ", ".join(sorted(KINDS))))
     glb = Glb()
-    root = glb.node({"name": spec.get("name", name.replace("_", " ").title())})
+    root = {"name": spec.get("name", name.replace("_", " ").title())}
+    if spec.get("turn"):
+        root["rotation"] = gltf_yaw(spec["turn"])  # the whole piece turned, e.g. to face -Z like the rest
+    root = glb.node(root)
     groups = {}  # (group, material): the shapes drawn as one mesh
     for p in KINDS[spec["kind"]](spec):
         size = [b - a for a, b in zip(p["lo"], p["hi"])]
@@ -317,9 +329,7 @@ def build(name, spec, materials):
         n = {"name": p["name"], "mesh": mesh, "translation": [r(-centre[0]), r(centre[1]), r(centre[2])],
              "extras": extras_of(spec, mat, p.get("collide", True))}
         if "yaw" in p:
-            # The game's turn about +Y, in glTF's mirrored frame.
-            half = math.radians(p["yaw"]) / 2
-            n["rotation"] = [0.0, r(-math.sin(half)), 0.0, r(math.cos(half))]
+            n["rotation"] = gltf_yaw(p["yaw"])
         glb.node(n, root)
     # Many small things (books, jars) in one material are one mesh, so they
     # cost one draw, not dozens.
