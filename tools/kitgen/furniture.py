@@ -128,12 +128,12 @@ def cabinet(s):
         parts.append(part("Door %d" % (i + 1), [a + 0.004, plinth + 0.01, -d / 2 - 0.02], [b - 0.004, door_top, -d / 2], doors))
         hx = b - 0.05 if i % 2 == 0 else a + 0.05  # handles by the meeting edges
         parts.append(part("Handle %d" % (i + 1), [hx - 0.01, door_top - 0.16, -d / 2 - 0.045], [hx + 0.01, door_top - 0.04, -d / 2 - 0.02],
-                          handles, collide=False))
+                          handles, group="Details"))
         if drawer:
             parts.append(part("Drawer %d" % (i + 1), [a + 0.004, door_top + 0.01, -d / 2 - 0.02], [b - 0.004, door_top + 0.01 + drawer, -d / 2],
                               doors))
             parts.append(part("Drawer Handle %d" % (i + 1), [cx - 0.06, door_top + 0.01 + drawer / 2 - 0.01, -d / 2 - 0.04],
-                              [cx + 0.06, door_top + 0.01 + drawer / 2 + 0.01, -d / 2 - 0.02], handles, collide=False))
+                              [cx + 0.06, door_top + 0.01 + drawer / 2 + 0.01, -d / 2 - 0.02], handles, group="Details"))
     return parts
 
 
@@ -173,8 +173,8 @@ def fridge(s):
             part("Grille", [-w / 2 + 0.03, 0.015, -d / 2 - 0.01], [w / 2 - 0.03, 0.08, -d / 2], grille, collide=False),
             part("Door", [-w / 2 + 0.005, 0.09, -d / 2 - 0.05], [w / 2 - 0.005, split - 0.01, -d / 2], body),
             part("Freezer Door", [-w / 2 + 0.005, split + 0.01, -d / 2 - 0.05], [w / 2 - 0.005, h - 0.01, -d / 2], body),
-            part("Handle", [hx - 0.015, split - 0.45, -d / 2 - 0.09], [hx + 0.015, split - 0.05, -d / 2 - 0.05], handles, collide=False),
-            part("Freezer Handle", [hx - 0.015, split + 0.06, -d / 2 - 0.09], [hx + 0.015, split + 0.3, -d / 2 - 0.05], handles, collide=False)]
+            part("Handle", [hx - 0.015, split - 0.45, -d / 2 - 0.09], [hx + 0.015, split - 0.05, -d / 2 - 0.05], handles, group="Details"),
+            part("Freezer Handle", [hx - 0.015, split + 0.06, -d / 2 - 0.09], [hx + 0.015, split + 0.3, -d / 2 - 0.05], handles, group="Details")]
 
 
 def stove(s):
@@ -188,11 +188,11 @@ def stove(s):
              part("Oven Window", [-w / 2 + 0.1, 0.25, -d / 2 - 0.035], [w / 2 - 0.1, h - 0.32, -d / 2 - 0.03], glass, collide=False),
              part("Oven Handle", [-w / 2 + 0.08, h - 0.22, -d / 2 - 0.07], [w / 2 - 0.08, h - 0.2, -d / 2 - 0.03], handles, collide=False)]
     for i, (x, z, r) in enumerate([(-0.14, -0.12, 0.09), (0.14, -0.12, 0.07), (-0.14, 0.14, 0.07), (0.14, 0.14, 0.09)]):
-        parts.append(part("Burner %d" % (i + 1), [x - r, h, z - r], [x + r, h + 0.02, z + r], burners, shape="cylinder", collide=False))
+        parts.append(part("Burner %d" % (i + 1), [x - r, h, z - r], [x + r, h + 0.02, z + r], burners, shape="cylinder", group="Details"))
     for i, (a, b) in enumerate(row(4, -w / 2 + 0.08, w / 2 - 0.08)):
         x = (a + b) / 2
         parts.append(part("Knob %d" % (i + 1), [x - 0.02, h - 0.1, -d / 2 - 0.03], [x + 0.02, h - 0.06, -d / 2], handles,
-                          shape="cylinder", axis="z", segments=8, collide=False))
+                          shape="cylinder", axis="z", segments=8, group="Details"))
     return parts
 
 
@@ -316,7 +316,7 @@ def desk(s):
         parts.append(part("Drawer %d" % (i + 1), [w / 2 - pw + 0.01, a, -d / 2 + 0.01], [w / 2 - 0.03, b - 0.01, -d / 2 + 0.03], body))
         c = w / 2 - 0.02 - pw / 2
         parts.append(part("Knob %d" % (i + 1), [c - 0.05, (a + b) / 2 - 0.01, -d / 2 - 0.005], [c + 0.05, (a + b) / 2 + 0.01, -d / 2 + 0.01],
-                          handles, collide=False))
+                          handles, group="Details"))
     return parts
 
 
@@ -401,7 +401,7 @@ def workbench(s):
     for name, x, tw, th in hangs:
         x -= w / 2
         y = h + 0.62 - th if name != "Hammer Head" else h + 0.62
-        parts.append(part(name, [x - tw / 2, y, d / 2 - 0.05], [x + tw / 2, y + th, d / 2 - 0.03], tools, collide=False))
+        parts.append(part(name, [x - tw / 2, y, d / 2 - 0.05], [x + tw / 2, y + th, d / 2 - 0.03], tools, group="Details"))
     return parts
 
 
