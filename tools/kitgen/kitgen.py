@@ -27,10 +27,12 @@ not named there):
   box       size [x, y, z]
 and the house's furniture in tools/kitgen/furniture.py (sofa, cabinet,
 kitchen_counter, tv_stand, fridge, stove, closet, bookcase, rack, desk,
-bathtub, toilet, sink, car, workbench, toy_box, floor_lamp, rug), each
-described there.
+bathtub, toilet, sink, car, workbench, toy_box, floor_lamp, rug) and the
+story's props (door, key, battery, cassette, flask), each described there.
 
-A piece's "turn" (degrees about +Y) turns it whole: the chair, whose back is
+A piece with "colliders": false is drawn only (a door leaf or a pick-up whose
+object in the level has a collider of its own). A piece's "turn" (degrees
+about +Y) turns it whole: the chair, whose back is
 at -Z, faces -Z like the house's other pieces with "turn": 180.
 
 Coordinates are the game's: +X right, +Y up, +Z forward; a piece stands on
@@ -327,7 +329,7 @@ def build(name, spec, materials):
         else:
             mesh = glb.cylinder_mesh(size, material, p["axis"], p["segments"])
         n = {"name": p["name"], "mesh": mesh, "translation": [r(-centre[0]), r(centre[1]), r(centre[2])],
-             "extras": extras_of(spec, mat, p.get("collide", True))}
+             "extras": extras_of(spec, mat, p.get("collide", True) and spec.get("colliders", True))}
         if "yaw" in p:
             n["rotation"] = gltf_yaw(p["yaw"])
         glb.node(n, root)

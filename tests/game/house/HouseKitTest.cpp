@@ -1,6 +1,7 @@
 // The house's furniture kit (tools/kitgen/house_kit.json): every piece the
 // house is furnished with loads through the glTF loader with its shared
-// materials and box colliders, and the hiding places leave room for a player.
+// materials and box colliders (its props without), and the hiding places
+// leave room for a player.
 
 #include <gtest/gtest.h>
 
@@ -22,10 +23,12 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::vector<std::string> kPieces = {
-    "sofa",         "armchair",  "coffee_table", "tv_stand",  "rug",       "kitchen_counter", "fridge",    "stove",
-    "dining_table", "chair",     "bed_double",   "bed_child", "wardrobe",  "cupboard",        "bookshelf", "desk",
-    "bathtub",      "toilet",    "sink",         "car",       "workbench", "garage_shelf",    "lab_table", "lab_shelf",
-    "toy_box",      "floor_lamp"};
+    "sofa", "armchair", "coffee_table", "tv_stand", "rug", "kitchen_counter", "fridge", "stove", "dining_table",
+    "chair", "bed_double", "bed_child", "wardrobe", "cupboard", "bookshelf", "desk", "bathtub", "toilet", "sink", "car",
+    "workbench", "garage_shelf", "lab_table", "lab_shelf", "toy_box", "floor_lamp",
+    // Drawn only: the level's own objects give doors and pick-ups their colliders.
+    "door", "key", "battery", "cassette", "potion", "flask_red", "flask_blue", "flask_amber"};
+constexpr std::size_t kFurniture = 26;  // the pieces before the props
 
 constexpr float kSpacing = 8.0f;  // apart, so one piece's rays never meet another
 
@@ -78,14 +81,18 @@ void collect(SceneObject* o, int& meshes, int& colliders, bool& emptyMesh) {
 }  // namespace
 
 TEST_F(HouseKitTest, EveryPieceLoadsWithMeshesAndColliders) {
-  for (const std::string& piece : kPieces) {
+  for (std::size_t i = 0; i < kPieces.size(); ++i) {
+    const std::string& piece = kPieces[i];
     SceneObject* o = world_.find("/Kit/" + piece);
     ASSERT_NE(o, nullptr) << piece;
     int meshes = 0, colliders = 0;
     bool emptyMesh = false;
     collect(o, meshes, colliders, emptyMesh);
     EXPECT_GE(meshes, 3) << piece;
-    EXPECT_GE(colliders, 1) << piece;
+    if (i < kFurniture)
+      EXPECT_GE(colliders, 1) << piece;
+    else
+      EXPECT_EQ(colliders, 0) << piece;
     EXPECT_FALSE(emptyMesh) << piece;
   }
 }
