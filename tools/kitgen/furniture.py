@@ -1,6 +1,7 @@
-"""Furniture and fittings of a lived-in house. Every piece faces -Z: its doors,
-drawers, seat and screen open towards -Z (a bed's head is at +Z). Sizes are
-metres; every size has a default of believable proportions."""
+"""Furniture and fittings of a lived-in house. The kinds are drawn facing -Z:
+doors, drawers, seats and screens open towards -Z (a bed's head is at +Z);
+the chair alone faces +Z (a kit may turn its pieces, see kitgen.py). Sizes
+are metres; every size has a default of believable proportions."""
 import random
 
 from parts import get, part, row, slot

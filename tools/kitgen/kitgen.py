@@ -32,8 +32,9 @@ story's props (door, key, battery, cassette, flask), each described there.
 
 A piece with "colliders": false is drawn only (a door leaf or a pick-up whose
 object in the level has a collider of its own). A piece's "turn" (degrees
-about +Y) turns it whole: the chair, whose back is
-at -Z, faces -Z like the house's other pieces with "turn": 180.
+about +Y) turns it whole; a "turn" beside "pieces" is every piece's that
+names none: the house kit turns the furniture kinds, drawn facing -Z, to face
++Z, the game's forward, as the chair does.
 
 Coordinates are the game's: +X right, +Y up, +Z forward; a piece stands on
 y = 0, centred on x and z (a wall runs from x = 0 along +X, a stair climbs
@@ -349,6 +350,8 @@ def main():
     out = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(desc_path)), desc["output"]))
     os.makedirs(out, exist_ok=True)
     for name, spec in desc["pieces"].items():
+        if "turn" in desc and "turn" not in spec:
+            spec = dict(spec, turn=desc["turn"])
         with open(os.path.join(out, name + ".glb"), "wb") as f:
             f.write(build(name, spec, desc["materials"]))
         print("wrote", os.path.join(out, name + ".glb"))

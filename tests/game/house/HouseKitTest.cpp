@@ -97,7 +97,7 @@ TEST_F(HouseKitTest, EveryPieceLoadsWithMeshesAndColliders) {
   }
 }
 
-TEST_F(HouseKitTest, HidingPlacesAreOpenWhereAPlayerGoesAndSolidAround) {
+TEST_F(HouseKitTest, HidingPlacesLeaveRoomAndPiecesFaceForward) {
   struct Ray {
     const char* piece;
     Vec3 from, direction;
@@ -105,18 +105,22 @@ TEST_F(HouseKitTest, HidingPlacesAreOpenWhereAPlayerGoesAndSolidAround) {
     const char* hits;  // the part met first, or nullptr where the way must be clear
   };
   const Ray rays[] = {
-      // Standing inside a wardrobe or cupboard: the front and its open doors
-      // leave the way out clear; the back and the sides are closed.
-      {"wardrobe", {0.2f, 1.0f, 0}, {0, 0, -1}, 2.0f, nullptr},
-      {"wardrobe", {0, 1.0f, 0}, {0, 0, 1}, 1.0f, "Back"},
-      {"wardrobe", {0, 1.0f, 0}, {-1, 0, 0}, 1.0f, "Side Left"},
-      {"cupboard", {0.2f, 1.0f, 0}, {0, 0, -1}, 2.0f, nullptr},
-      {"cupboard", {0, 1.0f, 0}, {1, 0, 0}, 1.0f, "Side Right"},
+      // Standing inside a wardrobe or cupboard: the front (+Z, the game's
+      // forward) and its open doors leave the way out clear; the back and
+      // the sides are closed.
+      {"wardrobe", {0.2f, 1.0f, 0}, {0, 0, 1}, 2.0f, nullptr},
+      {"wardrobe", {0, 1.0f, 0}, {0, 0, -1}, 1.0f, "Back"},
+      {"wardrobe", {0, 1.0f, 0}, {1, 0, 0}, 1.0f, "Side Left"},
+      {"cupboard", {0.2f, 1.0f, 0}, {0, 0, 1}, 2.0f, nullptr},
+      {"cupboard", {0, 1.0f, 0}, {-1, 0, 0}, 1.0f, "Side Right"},
       // Under a bed there is room to lie; the mattress lies on the frame.
       {"bed_double", {-2.0f, 0.15f, 0}, {1, 0, 0}, 4.0f, nullptr},
       {"bed_double", {0, 2.0f, 0}, {0, -1, 0}, 2.0f, "Mattress"},
       {"bed_child", {-2.0f, 0.15f, 0}, {1, 0, 0}, 4.0f, nullptr},
       {"bed_child", {0, 2.0f, 0}, {0, -1, 0}, 2.0f, "Mattress"},
+      // Every piece faces +Z: the sofa's back and the bed's head are at -Z.
+      {"sofa", {0, 0.7f, 2.0f}, {0, 0, -1}, 4.0f, "Back"},
+      {"bed_double", {0, 0.8f, -2.0f}, {0, 0, 1}, 4.0f, "Headboard"},
   };
   for (const Ray& r : rays) {
     RaycastHit hit;
