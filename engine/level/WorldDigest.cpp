@@ -29,6 +29,14 @@ std::string label(const std::string& parentLabel, const SceneObject& o, const st
   return out;
 }
 
+bool laidOut(const SceneObject& o) {
+  const reflect::TypeRegistry& reg = reflect::TypeRegistry::global();
+  for (const auto& c : o.components())
+    for (const reflect::TypeInfo* t = reg.typeOf(*c); t; t = t->base())
+      if (t->placesItsObject) return true;
+  return false;
+}
+
 class Collector {
  public:
   explicit Collector(std::vector<DigestRecord>& out) : out_(out) {}
@@ -40,7 +48,9 @@ class Collector {
     add(me, "parent", [&](reflect::DigestWriter& w) { w.reference(o.parent()); });
     add(me, "tag", [&](reflect::DigestWriter& w) { w.text(o.tag()); });
     add(me, "layer", [&](reflect::DigestWriter& w) { w.integer(o.layer()); });
-    add(me, "position", [&](reflect::DigestWriter& w) { w.vector(&t.localPosition().x, 3); });
+    // A laid-out object's position follows its layout fields, which are in
+    // the digest, and is only brought up to date while it is shown.
+    if (!laidOut(o)) add(me, "position", [&](reflect::DigestWriter& w) { w.vector(&t.localPosition().x, 3); });
     add(me, "rotation", [&](reflect::DigestWriter& w) { w.rotation(t.localRotation()); });
     add(me, "scale", [&](reflect::DigestWriter& w) { w.vector(&t.localScale().x, 3); });
     components(o, me);

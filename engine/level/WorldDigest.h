@@ -2,9 +2,11 @@
 // A fingerprint of a world's state, to show that two moments of play hold the
 // same world ("a restart equals a fresh start"). For every scene object, in
 // scene order (roots in order, each depth first): its own active flag, parent,
-// tag, layer and local position, rotation and scale; for every component its
-// enabled flag and every field the type registry knows for its type, bases'
-// fields included. Numbers compare on the grid of reflect::kDigestQuantum.
+// tag, layer and local position, rotation and scale (no position for an
+// object laid out by a component, a UI rectangle: its layout fields stand for
+// it); for every component its enabled flag and every field the type registry
+// knows for its type, bases' fields included. Numbers compare on the grid of
+// reflect::kDigestQuantum.
 //
 // What the registry does not know is outside: state kept in members that are
 // not registered fields (timers, caches, a service's private lists), the
