@@ -168,7 +168,8 @@ Sequence GameManager::WaitEnemyActive() {
 void GameManager::LoadInitialGameState() {
   if (loading) return;
   if (hand) hand->setActive(true);
-  if (director) director->stop();
+  // Rewound, not only stopped: the final scene's camera and props go back.
+  if (director) director->rewind();
   if (player) player->ResetCameraPosition();
   if (!player || !enemy || !initialized_) {
     log::error("GameManager: Cannot load initial state - critical references missing.");
