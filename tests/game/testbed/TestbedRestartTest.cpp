@@ -11,6 +11,8 @@
 #include "game/core/GameManager.h"
 #include "game/enemy/Agent.h"
 #include "game/enemy/HidePlace.h"
+#include "game/player/PlayerMovementController.h"
+#include "game/text/RtlInputHandler.h"
 #include "game/ui/TaskSystem.h"
 #include "game/ui/UIController.h"
 #include "game/world/Caset.h"
@@ -54,12 +56,12 @@ const Exception kAlways[] = {
     // What is made once and kept, hidden or off, for the rest of the run.
     {"/SFX Template", "", "the sound pool's sources, made as sounds first play; the pool keeps them"},
     {"/Screens/Intro Video", "active", "the intro plays once, before the first menu of the program's run"},
-    {"/HUD/Use Button/Label", "UiText.text", "labelled the first time it is shown"},
     {"/Screens/Item Title/Text", "UiText.text", "the title of the last thing looked at, hidden"},
-    {"/Screens/Exit Button/Label", "UiText.text", "labelled the first time it is shown"},
-    {"/HUD/Run Button/Run Icon", "UiText.text", "labelled the first time it is shown"},
     {"/Screens/Subtitle Panel/Subtitle", "UiText.text", "the last line's text, hidden with its panel"},
     {"/Screens/Subtitle Panel/Subtitle", "UiText.maxVisibleCharacters", "how far the last line had typed"},
+    {"/Screens/Lose Panel/ResetGame", "UiImage.color",
+     "fades in whenever the lose panel opens; hidden, it keeps the fade's place"},
+    {"/Screens/Lose Panel/StartFromSave", "UiImage.color", "as the restart button beside it"},
     {"/Lab/Lab Box/Product/Final Potion", "Outline.",
      "its creation step, run when it first appeared, set its outline up"},
     {"/Story/Glide Camera", "position",
@@ -80,13 +82,21 @@ bool matches(const Exception& e, const DigestDifference& d) {
   return d.object.starts_with(e.object) && fieldMatches;
 }
 
+// A fixed label (a right-to-left input handler's text) is written into its
+// text the first time it is shown; until then the text is empty.
+bool labelledWhenFirstShown(const World& world, const DigestDifference& d) {
+  const SceneObject* o = world.find(d.object);
+  return d.field == "UiText.text" && d.before == "\"\"" && o && o->getComponent<RtlInputHandler>();
+}
+
 // The differences no exception accounts for, one line each; an object that
 // only one side has is one line.
 template <std::size_t N, std::size_t M>
-std::string unexplained(const std::vector<DigestDifference>& diff, const Exception (&a)[N], const Exception (&b)[M]) {
+std::string unexplained(const World& world, const std::vector<DigestDifference>& diff, const Exception (&a)[N],
+                        const Exception (&b)[M]) {
   std::string out, lastMissing;
   for (const DigestDifference& d : diff) {
-    bool known = false;
+    bool known = labelledWhenFirstShown(world, d);
     for (const Exception& e : a) known = known || matches(e, d);
     for (const Exception& e : b) known = known || matches(e, d);
     if (known || d.object == lastMissing) continue;
@@ -112,8 +122,16 @@ struct Testbed : testbed::TestbedRig {
     runFor(7.0f);
     return WorldDigest::take(world);
   }
+  // After a death, as the lose panel's restart button does it; otherwise
+  // straight from play.
   void restart() {
-    gm->LoadInitialGameState();
+    if (UIController::Instance().loseShown()) {
+      world.find("/Screens/Lose Panel/ResetGame")->getComponent<ui::Button>()->press();
+      step();
+    } else {
+      gm->LoadInitialGameState();
+    }
+    ASSERT_TRUE(gm->loading);
     runUntil([&] { return !gm->loading; }, 10.0f);
     ASSERT_FALSE(gm->loading);
   }
@@ -160,10 +178,13 @@ TEST(TestbedRestartTest, FromEachPointOfPlayARestartGivesTheWorldOfAFreshStart) 
          t.component<Potion>("/Lab/Lab Box/Product/Final Potion").Interact();
          t.step();
        }},
-      {"during the cassette's playback",
+      {"during the cassette's cut-scene",
        [](Testbed& t) {
+         for (const char* done : {"Find", "door"}) TaskSystem::Instance().CompleteTask(done);
+         ASSERT_EQ(TaskSystem::Instance().currentKey(), "Caset");
          t.component<Caset>("/Cassette Corner/Cassette").PlayCaset();
          t.runFor(1.0f);
+         ASSERT_FALSE(t.component<PlayerMovementController>("/Testbed/Player").enabled()) << "held by the cut-scene";
        }},
       {"with the enemy chasing",
        [](Testbed& t) {
@@ -173,6 +194,15 @@ TEST(TestbedRestartTest, FromEachPointOfPlayARestartGivesTheWorldOfAFreshStart) 
          t.face({-4.0f, 1.6f, 11.5f});
          t.runUntil([&] { return enemy->chasingPlayer; }, 20.0f);
          ASSERT_TRUE(enemy->chasingPlayer);
+       }},
+      {"after a death",
+       [](Testbed& t) {
+         Agent* enemy = t.world.findComponent<Agent>(true);
+         t.standAt(-1.0f, 11.5f);
+         enemy->object().setActive(true);
+         t.face({-4.0f, 1.6f, 11.5f});
+         t.runUntil([&] { return UIController::Instance().loseShown(); }, 30.0f);
+         ASSERT_TRUE(UIController::Instance().loseShown());
        }},
       {"while hidden",
        [](Testbed& t) {
@@ -191,8 +221,8 @@ TEST(TestbedRestartTest, FromEachPointOfPlayARestartGivesTheWorldOfAFreshStart) 
     const WorldDigest started = t.pressStart();
     p.play(t);
     t.restart();
-    EXPECT_EQ(unexplained(menu.differencesTo(t.settledMenu()), kOnTheMenu, kAlways), "");
-    EXPECT_EQ(unexplained(started.differencesTo(t.pressStart()), kAlways, kAlways), "");
+    EXPECT_EQ(unexplained(t.world, menu.differencesTo(t.settledMenu()), kOnTheMenu, kAlways), "");
+    EXPECT_EQ(unexplained(t.world, started.differencesTo(t.pressStart()), kAlways, kAlways), "");
   }
 }
 
