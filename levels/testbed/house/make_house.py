@@ -252,7 +252,11 @@ dump('black_cover.json', {"name": "Black Cover", "components": [FILL,
   {"type": "UiGroup", "alpha": 0, "blocksRaycasts": False}]})
 dump('services.json', {"name": "Services", "children": [
   {"name": "Black Screen", "components": [{"type": "BlackScreen", "canvasGroup": "/HUD/Black Cover"}]},
-  {"name": "Sound Manager", "components": [{"type": "SoundManager", "sfxAudioSource": "~/SFX Template"}]},
+  {"name": "Sound Manager", "components": [{"type": "SoundManager", "sfxAudioSource": "~/SFX Template",
+                                            "musicAudioSourceA": "~/Music A", "musicAudioSourceB": "~/Music B"}]},
+  # The game manager's playlist plays on these (one at a time; two for cross-fades).
+  {"name": "Music A", "components": [{"type": "AudioSource"}]},
+  {"name": "Music B", "components": [{"type": "AudioSource"}]},
   {"name": "SFX Template", "active": False, "components": [{"type": "AudioSource"}]},
   {"name": "Room Tone", "components": [{"type": "AudioSource", "clip": "sounds/room_tone.ogg", "loop": True, "volume": 0.5, "playOnEnable": True}]},
   {"name": "Navigation", "components": [{"type": "NavMeshSurface", "agentRadius": 0.25, "agentHeight": 1.8, "agentClimb": 0.3}]},
