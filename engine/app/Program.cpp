@@ -13,6 +13,7 @@
 #include "engine/app/LevelFolders.h"
 #include "engine/app/OutputFiles.h"
 #include "engine/app/RunReport.h"
+#include "engine/app/ScriptDriver.h"
 #include "engine/core/Log.h"
 #include "engine/core/SystemInstallers.h"
 #include "engine/core/World.h"
@@ -198,7 +199,12 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
       return 2;
     }
     log::info("Level loaded: " + config.levelPath + " (" + std::to_string(world.objectCount()) + " objects)");
-    const int status = mainLoop(world, config, cl.benchmark, out);
+    int status = mainLoop(world, config, cl.benchmark, out);
+    // A script's verb that failed ended the run: its line says why.
+    if (const ScriptDriver* driver = world.system<ScriptDriver>(); driver && !driver->failure().empty()) {
+      err << driver->failure() << std::endl;
+      status = ScriptDriver::kExitStatus;
+    }
     if (config.mode == RunMode::Screenshot && !writtenSince(config.screenshotPath, started)) {
       err << "hush: the screenshot '" << config.screenshotPath << "' could not be written" << std::endl;
       return 1;
