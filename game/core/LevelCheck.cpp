@@ -62,6 +62,8 @@ const std::vector<RequiredField>& requiredFields() {
       {"KidKeySystem", "content", "the key grid has no tiles"},
       {"KidKeySystem", "kidPanel", "the powered key grid opens no panel"},
       {"LockSystem", "sprites", "the code lock's wheels have no faces"},
+      {"LockSystem", "onCorrectPassword", "the right code opens nothing"},
+      {"KidKeySystem", "solvedEvent", "solving the key grid does nothing"},
       {"InteractableObject", "intract", "using the object does nothing"},
       {"ObjectCollisionHandler", "onCollide", "walking into it does nothing"},
   };

@@ -7,11 +7,14 @@
 #include <sstream>
 
 #include "engine/anim/AnimationStateMachine.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/media/CutsceneDirector.h"
+#include "engine/media/VideoPlayer.h"
 #include "engine/nav/NavAgent.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/reflect/TypeRegistry.h"
+#include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/UiImage.h"
@@ -32,9 +35,12 @@
 #include "game/ui/RewardedAds.h"
 #include "game/ui/TaskSystem.h"
 #include "game/ui/UIController.h"
+#include "game/ui/VideoControl.h"
+#include "game/world/Caset.h"
 #include "game/world/Door.h"
 #include "game/world/Interactable.h"
 #include "game/world/InventorySystem.h"
+#include "game/world/ObjectCollisionHandler.h"
 
 using namespace hush;
 
@@ -131,17 +137,17 @@ bool callsOn(const reflect::EventList& list, const char* type, const char* op) {
   return false;
 }
 
-// Something switches the object on: an event call or a cut-scene key.
-bool shownByLevel(const World& world, const SceneObject& o) {
+// Something switches the object on (or off): an event call or a cut-scene key.
+bool switchedByLevel(const World& world, const SceneObject& o, bool on) {
   for (const CallSite& s : eventCalls(world))
     if (calls(*s.call, "SceneObject", "SetActive") && s.call->target.get() == &o &&
-        std::get_if<bool>(&s.call->argument) && std::get<bool>(s.call->argument))
+        std::get_if<bool>(&s.call->argument) && std::get<bool>(s.call->argument) == on)
       return true;
   for (const auto* director : world.findComponents<media::CutsceneDirector>(true))
     for (const auto& track : director->timeline.tracks)
       if (track.kind == media::TrackKind::Active && track.target.get() == &o)
         for (const auto& key : track.keys)
-          if (key.active) return true;
+          if (key.active == on) return true;
   return false;
 }
 
@@ -175,7 +181,7 @@ void checkScreens(World& world, app::LevelFaults& faults) {
     if (!anyCall(world, "UIController", "GameStart"))
       faults.add(root, label(*ui, "GameStart"),
                  "nothing in the level calls it (the start cut-scene should): play never begins");
-    if (SceneObject* win = directChild(root, "Win Panel"); win && !shownByLevel(world, *win))
+    if (SceneObject* win = directChild(root, "Win Panel"); win && !switchedByLevel(world, *win, true))
       faults.add(*win, "", "nothing in the level switches it on (the final cut-scene should): the win is never shown");
   }
 }
@@ -249,6 +255,40 @@ void checkEnemy(World& world, app::LevelFaults& faults) {
       faults.add(g->object(), label(*g, "PlayerGun"), "has no Gun: the player gets nothing to fire");
 }
 
+// After a restart the player is off and the menu camera on (the game manager
+// leaves the way back to the level data around the start cut-scene), and
+// hiding places, help points and the enemy's sight find the player by tag.
+void checkPlayer(const World& world, app::LevelFaults& faults) {
+  const GameManager* gm = world.findComponent<GameManager>(true);
+  const PlayerMovementController* player = gm ? gm->player.get() : nullptr;
+  if (!player) return;
+  const SceneObject& p = player->object();
+  if (p.tag() != "Player" || p.tag() != gm->playerTag)
+    faults.add(gm->object(), label(*gm, "player"),
+               p.path() + " is not tagged \"Player\": hiding places, help points and the enemy's sight look for it so");
+  if (!switchedByLevel(world, p, true))
+    faults.add(p, "", "nothing in the level switches the player on again after a restart (the start cut-scene should)");
+  if (const Camera* menu = gm->MenuCamera.get(); menu && !switchedByLevel(world, menu->object(), false))
+    faults.add(menu->object(), "",
+               "nothing in the level switches the menu camera off when play begins (the start cut-scene should)");
+}
+
+// A sound or video the code plays through a source of the level's.
+void checkClips(const World& world, app::LevelFaults& faults) {
+  for (const Caset* c : world.findComponents<Caset>(true))
+    if (const AudioSource* s = c->professorSound.get(); s && !s->clip)
+      faults.add(c->object(), label(*c, "professorSound"), "has no clip: the message is silent and ends at once");
+  for (const VideoControl* v : world.findComponents<VideoControl>(true))
+    if (const media::VideoPlayer* p = v->videoPlayer.get(); p && !p->clip)
+      faults.add(v->object(), label(*v, "videoPlayer"), "has no clip: the intro ends at its first frame");
+  for (const ObjectCollisionHandler* h : world.findComponents<ObjectCollisionHandler>(true)) {
+    bool trigger = false;
+    for (const Collider* c : h->object().getComponents<Collider>()) trigger = trigger || c->isTrigger;
+    if (!trigger)
+      faults.add(h->object(), label(*h, ""), "no trigger collider on its object: nothing ever walks into it");
+  }
+}
+
 // --- puzzles -----------------------------------------------------------------------------
 
 void checkLock(const LockSystem& lock, app::LevelFaults& faults) {
@@ -306,6 +346,8 @@ void checkPuzzles(World& world, app::LevelFaults& faults) {
 [[maybe_unused]] const bool kScreens = app::LevelCheck::addRule("screens", checkScreens);
 [[maybe_unused]] const bool kServices = app::LevelCheck::addRule("services", checkServices);
 [[maybe_unused]] const bool kEnemy = app::LevelCheck::addRule("enemy and player", checkEnemy);
+[[maybe_unused]] const bool kPlayer = app::LevelCheck::addRule("player", checkPlayer);
+[[maybe_unused]] const bool kClips = app::LevelCheck::addRule("clips and triggers", checkClips);
 [[maybe_unused]] const bool kPuzzles = app::LevelCheck::addRule("puzzles", checkPuzzles);
 
 }  // namespace

@@ -7,7 +7,8 @@
 // it (a shelf: from an eye 1.6 m over the floor, the view ray's 2 m reach
 // that far up and 1.5 m out). The same window serves the enemy's start point
 // and spawn, where its agent must stand. A storey is higher than the window,
-// so the floor above or below never counts.
+// so the floor above or below never counts. A help point is a label that
+// floats over what it marks: its floor may lie up to 3 m below it.
 //
 // Help points: a label shows itself only within 5 m of the camera, so a
 // help point guides to a goal that lies within those 5 m; one farther than
@@ -44,21 +45,22 @@ namespace {
 constexpr float kReach = 1.5f;       // metres, horizontally
 constexpr float kAbove = 0.6f;       // the mesh may lie this far above the object
 constexpr float kBelow = 2.2f;       // and this far below it
+constexpr float kLabelBelow = 3.0f;  // below a help point's label
 constexpr float kHelpRadius = 5.0f;  // a help point shows within this of the camera
 
-bool reachable(const NavMesh& mesh, const Vec3& p) {
-  const Vec3 centre(p.x, p.y + (kAbove - kBelow) / 2, p.z);
-  const auto q = mesh.nearestPointInBox(centre, Vec3(kReach, (kAbove + kBelow) / 2, kReach));
+bool reachable(const NavMesh& mesh, const Vec3& p, float below) {
+  const Vec3 centre(p.x, p.y + (kAbove - below) / 2, p.z);
+  const auto q = mesh.nearestPointInBox(centre, Vec3(kReach, (kAbove + below) / 2, kReach));
   if (!q) return false;
   const float dx = q->x - p.x, dz = q->z - p.z, dy = q->y - p.y;
-  return std::sqrt(dx * dx + dz * dz) <= kReach + 1e-3f && dy <= kAbove + 1e-3f && dy >= -kBelow - 1e-3f;
+  return std::sqrt(dx * dx + dz * dz) <= kReach + 1e-3f && dy <= kAbove + 1e-3f && dy >= -below - 1e-3f;
 }
 
 const char* const kOffMesh = "no walkable point of the navigation mesh within 1.5 m of it on its floor";
 
 void needReach(const NavMesh& mesh, const SceneObject& o, const Component& owner, const std::string& field,
-               const std::string& who, app::LevelFaults& faults) {
-  if (reachable(mesh, o.transform().position())) return;
+               const std::string& who, app::LevelFaults& faults, float below = kBelow) {
+  if (reachable(mesh, o.transform().position(), below)) return;
   faults.add(owner.object(), label(owner, field), who + kOffMesh);
 }
 
@@ -78,7 +80,8 @@ void checkReach(World& world, app::LevelFaults& faults) {
   const std::set<const Component*> given = handedOver(world);
   for (const Interactable* i : world.findComponents<Interactable>(true))
     if (!dynamic_cast<const Gun*>(i) && !given.count(i)) needReach(*mesh, i->object(), *i, "", "", faults);
-  for (const HelpPoint* h : world.findComponents<HelpPoint>(true)) needReach(*mesh, h->object(), *h, "", "", faults);
+  for (const HelpPoint* h : world.findComponents<HelpPoint>(true))
+    needReach(*mesh, h->object(), *h, "", "", faults, kLabelBelow);
   if (gm) {
     if (const PlayerMovementController* p = gm->player.get())
       needReach(*mesh, p->object(), *gm, "player", "the start position " + p->object().path() + ": ", faults);
