@@ -59,7 +59,11 @@ std::vector<LevelFault> LevelCheck::run(World& world) {
   if (auto* nav = world.system<NavigationSystem>()) nav->mesh(world);
   LevelFaults faults;
   for (const auto& [name, rule] : rules()) rule(world, faults);
-  return faults.all();
+  // Rules come from several files, added in no set order: list by object.
+  std::vector<LevelFault> out = faults.all();
+  std::stable_sort(out.begin(), out.end(),
+                   [](const LevelFault& a, const LevelFault& b) { return a.object < b.object; });
+  return out;
 }
 
 int runCheckCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {

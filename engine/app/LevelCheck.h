@@ -49,7 +49,8 @@ class LevelCheck {
   // initialisation.
   static bool addRule(std::string name, Rule rule);
 
-  // Every rule's faults, each line once, in the order found.
+  // Every rule's faults, each line once, by object path (in the order found
+  // within one object).
   static std::vector<LevelFault> run(World& world);
 };
 

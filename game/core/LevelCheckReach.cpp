@@ -15,15 +15,14 @@
 // 5 m from every goal of every task points at nothing the player can see
 // from it. A task's goals are the objects whose code completes or tests its
 // key (hiding places for "Hide", the cassette player for "Caset", the lab box
-// for "Exir", doors for "door") and every world object whose event list
-// completes it.
+// for "Exir", doors for "door") and every interactable or trigger whose
+// event list completes it.
 #include <cmath>
 #include <optional>
 
 #include "engine/nav/NavMesh.h"
 #include "engine/nav/NavMeshSurface.h"
 #include "engine/nav/NavigationSystem.h"
-#include "engine/ui/Canvas.h"
 #include "game/core/GameManager.h"
 #include "game/core/LevelCheck.h"
 #include "game/enemy/Agent.h"
@@ -36,6 +35,7 @@
 #include "game/world/Door.h"
 #include "game/world/Interactable.h"
 #include "game/world/LabBox.h"
+#include "game/world/ObjectCollisionHandler.h"
 
 using namespace hush;
 
@@ -93,10 +93,10 @@ void checkReach(World& world, app::LevelFaults& faults) {
       needReach(*mesh, *start, *a, "StartPoint", start->path() + ": ", faults);
 }
 
-// A screen's element has no place in the world.
-bool inWorld(const SceneObject& o) {
-  const auto* canvas = o.getComponentInParent<ui::Canvas>(true);
-  return !canvas || canvas->worldSpace;
+// Something the player uses or walks into where it stands; a key binding's,
+// a cut-scene's or a screen's place in the scene means nothing.
+bool usedInPlace(const SceneObject& o) {
+  return o.getComponent<Interactable>() || o.getComponent<ObjectCollisionHandler>();
 }
 
 template <class T>
@@ -113,7 +113,7 @@ std::vector<Vec3> taskGoals(const World& world, const TaskSystem& ts) {
     if (t.Key == "door") addAll<Door>(world, goals);
   }
   for (const CallSite& s : eventCalls(world))
-    if (calls(*s.call, "TaskSystem", "CompleteTask") && s.owner != &ts && inWorld(s.owner->object()))
+    if (calls(*s.call, "TaskSystem", "CompleteTask") && usedInPlace(s.owner->object()))
       goals.push_back(s.owner->object().transform().position());
   return goals;
 }

@@ -214,13 +214,15 @@ TEST(LevelCheck, BundledLevelsAreClean) {
 }
 
 TEST(LevelCheck, RefusedLevelIsReportedAsARunReportsIt) {
+  // A binding that calls an operation on an object without that component is refused at load.
   hush::testing::TempLevel level;
-  level.write("level.json",
-              R"({"objects": [{"name": "Door", "components": [{"type": "Door", "doorPivot": "/Nowhere"}]}]})");
+  level.write("level.json", R"({"objects": [{"name": "Lamp"}, {"name": "Keys", "components": [
+      {"type": "KeyBinding", "key": "F6", "onPress": [{"target": "/Lamp", "call": "Door.RotateDoor"}]}]}]})");
   const CheckRun r = check(level.folder().string());
   EXPECT_EQ(r.exit, 2);
   EXPECT_EQ(r.out, "");
-  EXPECT_NE(r.err.find("Door.doorPivot: the path '/Nowhere' finds no object"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("/Keys: KeyBinding.onPress[0]: object '/Lamp' has no Door component"), std::string::npos)
+      << r.err;
 }
 
 TEST(LevelCheck, EveryRequiredReferenceNamesARegisteredField) {
