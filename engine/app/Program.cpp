@@ -9,6 +9,7 @@
 #include <iostream>
 #include <thread>
 
+#include "engine/app/LevelCheck.h"
 #include "engine/app/LevelFolders.h"
 #include "engine/app/OutputFiles.h"
 #include "engine/app/RunReport.h"
@@ -137,7 +138,11 @@ bool writtenSince(const std::string& path, std::filesystem::file_time_type since
 }  // namespace
 
 int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-        const std::vector<CommandInfo>& commands) {
+        const std::vector<CommandInfo>& gameCommands) {
+  if (!args.empty() && args[0] == "check")
+    return runCheckCommand(std::vector<std::string>(args.begin() + 1, args.end()), out, err);
+  std::vector<CommandInfo> commands = gameCommands;
+  commands.push_back({kCheckUsage, kCheckSummary});
   CommandLine cl = CommandLine::parse(args);
   if (!cl.error.empty()) {
     err << "hush: " << cl.error << std::endl;
