@@ -74,6 +74,15 @@ Vec3 aimPoint(const SceneObject& o) {
   return o.transform().position();
 }
 
+// Where a walk to the object ends: the navigation mesh's nearest point to
+// it, looked for ever farther out.
+std::optional<Vec3> goalFor(const NavMesh& mesh, const SceneObject& target) {
+  const Vec3 at = aimPoint(target);
+  for (float radius : {1.0f, 2.0f, 4.0f})
+    if (std::optional<Vec3> goal = mesh.nearestPoint(at, radius)) return goal;
+  return std::nullopt;
+}
+
 // The player's body: the first object above the main camera that carries a
 // character controller.
 CharacterController* bodyOf(const Camera& camera) {
@@ -259,10 +268,7 @@ ScriptVerbRunner::Progress ScriptDriver::walk(const TimedInputEvent& line, bool 
     w.body = w.camera ? bodyOf(*w.camera) : nullptr;
     if (!w.body) return fail(line, "goto: no player to walk (no character controller above the main camera)", out);
     if (!mesh) return fail(line, "goto: the level has no navigation mesh", out);
-    const Vec3 at = aimPoint(*w.target);
-    std::optional<Vec3> goal;
-    for (float radius : {1.0f, 2.0f, 4.0f})
-      if (!goal) goal = mesh->nearestPoint(at, radius);
+    const std::optional<Vec3> goal = goalFor(*mesh, *w.target);
     if (!goal) return fail(line, InputScript::format(v) + ": it stands off the navigation mesh", out);
     w.goal = *goal;
     w.lastCheck = world_.time().time;
@@ -298,6 +304,8 @@ ScriptVerbRunner::Progress ScriptDriver::walk(const TimedInputEvent& line, bool 
     w.lastFeet = feet;
   }
   if (w.path.empty()) {
+    // The target may have moved (a door swung, something carried).
+    if (const std::optional<Vec3> goal = goalFor(*mesh, *w.target)) w.goal = *goal;
     w.path = mesh->findPath(feet, w.goal);
     w.corner = 0;
     if (w.path.empty())
