@@ -87,6 +87,11 @@ TEST(TestbedScriptTest, AStepThatCannotBeDoneSaysWhy) {
   }
 }
 
+std::string walkthrough() {
+  std::ifstream in(HUSH_TEST_DIR "/fixtures/walkthrough.input");
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 struct HushRun {
   int status = -1;
   std::string out, err;
@@ -133,14 +138,33 @@ TEST(TestbedScriptTest, TheProgramEndsAFailedExpectWithExitThreeAndOneLine) {
 
 TEST(TestbedScriptTest, InTouchModeTheWalkthroughPlaysWithTheStickADraggedFingerAndTheUseButton) {
   hush::testing::TempLevel folder;
-  std::ifstream in(HUSH_TEST_DIR "/fixtures/walkthrough.input");
-  const std::string walkthrough((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const HushRun r = hush(folder, walkthrough + "quit\n", "--touch --frames 5000");
+  const HushRun r = hush(folder, walkthrough() + "quit\n", "--touch --frames 5000");
   EXPECT_EQ(r.status, 0) << r.err;
   const auto report = nlohmann::json::parse(r.out, nullptr, false);
   ASSERT_TRUE(report.is_object()) << r.out;
   EXPECT_EQ(report["game"]["inventory"], nlohmann::json::parse(R"(["flashlight"])"));
   EXPECT_GT(report["Player"]["position"][1].get<float>(), 2.0f) << "upstairs";
+}
+
+// The verbs act only through input: what they gave, recorded and played
+// back as plain events, walks the same way.
+TEST(TestbedScriptTest, ARecordedWalkthroughPlaysBackToTheSamePlace) {
+  hush::testing::TempLevel folder;
+  const std::string recording = folder.folder().string() + "/recorded.input";
+  const HushRun walked = hush(folder, walkthrough() + "quit\n", "--frames 5000 --record " + recording);
+  ASSERT_EQ(walked.status, 0) << walked.err;
+  std::ifstream in(recording);
+  const std::string recorded((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(recorded.find("goto"), std::string::npos) << "a recording holds plain events";
+  const HushRun replayed = hush(folder, recorded, "--frames 5000");
+  ASSERT_EQ(replayed.status, 0) << replayed.err;
+  const auto a = nlohmann::json::parse(walked.out), b = nlohmann::json::parse(replayed.out);
+  EXPECT_EQ(a["frames"], b["frames"]);
+  EXPECT_EQ(a["game"], b["game"]);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_NEAR(a["Player"]["position"][i].get<double>(), b["Player"]["position"][i].get<double>(), 0.01) << i;
+    EXPECT_NEAR(a["Player"]["rotation"][i].get<double>(), b["Player"]["rotation"][i].get<double>(), 0.1) << i;
+  }
 }
 
 }  // namespace
