@@ -147,7 +147,7 @@ TEST(TestbedScriptTest, InTouchModeTheWalkthroughPlaysWithTheStickADraggedFinger
 }
 
 // The verbs act only through input: what they gave, recorded and played
-// back as plain events, walks the same way.
+// back as plain events, ends the run exactly where it ended.
 TEST(TestbedScriptTest, ARecordedWalkthroughPlaysBackToTheSamePlace) {
   hush::testing::TempLevel folder;
   const std::string recording = folder.folder().string() + "/recorded.input";
@@ -158,13 +158,7 @@ TEST(TestbedScriptTest, ARecordedWalkthroughPlaysBackToTheSamePlace) {
   EXPECT_EQ(recorded.find("goto"), std::string::npos) << "a recording holds plain events";
   const HushRun replayed = hush(folder, recorded, "--frames 5000");
   ASSERT_EQ(replayed.status, 0) << replayed.err;
-  const auto a = nlohmann::json::parse(walked.out), b = nlohmann::json::parse(replayed.out);
-  EXPECT_EQ(a["frames"], b["frames"]);
-  EXPECT_EQ(a["game"], b["game"]);
-  for (int i = 0; i < 3; ++i) {
-    EXPECT_NEAR(a["Player"]["position"][i].get<double>(), b["Player"]["position"][i].get<double>(), 0.01) << i;
-    EXPECT_NEAR(a["Player"]["rotation"][i].get<double>(), b["Player"]["rotation"][i].get<double>(), 0.1) << i;
-  }
+  EXPECT_EQ(nlohmann::json::parse(walked.out), nlohmann::json::parse(replayed.out));
 }
 
 }  // namespace
