@@ -162,9 +162,10 @@ class MoveInput {
 struct ScriptDriver::Verb {
   double started = 0.0;
   int frames = 0;
-  SceneObject* target = nullptr;
-  Camera* camera = nullptr;
-  CharacterController* body = nullptr;
+  // Held weakly: any of them may be destroyed while the verb runs.
+  Ref<SceneObject> target;
+  Ref<Camera> camera;
+  Ref<CharacterController> body;
   MoveInput move;
   // goto
   Vec3 goal{0, 0, 0};
@@ -263,18 +264,20 @@ ScriptVerbRunner::Progress ScriptDriver::walk(const TimedInputEvent& line, bool 
   Verb& w = *verb_;
   NavigationSystem* nav = world_.system<NavigationSystem>();
   NavMesh* mesh = nav ? nav->mesh(world_) : nullptr;
+  if (!mesh) return fail(line, InputScript::format(v) + ": the level has no navigation mesh", out);
   if (first) {
     w.camera = Camera::mainCamera(world_);
     w.body = w.camera ? bodyOf(*w.camera) : nullptr;
-    if (!w.body) return fail(line, "goto: no player to walk (no character controller above the main camera)", out);
-    if (!mesh) return fail(line, "goto: the level has no navigation mesh", out);
+    if (!w.body)
+      return fail(line, InputScript::format(v) + ": no player to walk (no character controller above the main camera)",
+                  out);
     const std::optional<Vec3> goal = goalFor(*mesh, *w.target);
     if (!goal) return fail(line, InputScript::format(v) + ": it stands off the navigation mesh", out);
     w.goal = *goal;
     w.lastCheck = world_.time().time;
     w.lastFeet = feetOf(*w.body);
   }
-  if (!w.camera || !w.camera->object().activeInScene())
+  if (!w.camera || !w.body || !w.camera->object().activeInScene())
     return fail(line, InputScript::format(v) + ": the player's camera is gone", out);
   const Vec3 feet = feetOf(*w.body);
   const float away = flatDistance(feet, w.goal);
