@@ -200,8 +200,11 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     }
     log::info("Level loaded: " + config.levelPath + " (" + std::to_string(world.objectCount()) + " objects)");
     int status = mainLoop(world, config, cl.benchmark, out);
-    // A script's verb that failed ended the run: its line says why.
-    if (const ScriptDriver* driver = world.system<ScriptDriver>(); driver && !driver->failure().empty()) {
+    // A script's verb that failed ended the run, or the frames ran out with
+    // a walkthrough's steps left: its line says why.
+    ScriptDriver* driver = world.system<ScriptDriver>();
+    if (driver && !world.quitRequested()) driver->runEnded(static_cast<long long>(world.time().frame));
+    if (driver && !driver->failure().empty()) {
       err << driver->failure() << std::endl;
       status = ScriptDriver::kExitStatus;
     }

@@ -19,6 +19,14 @@ constexpr float kMaxStep = 12.0f;
 constexpr int kLookFinger = 7;
 // How far the finger drags before it is lifted and put down again.
 constexpr float kDragReach = 250.0f;
+// Learning the look's scale: what is kept of the fit from frame to frame,
+// and its bounds.
+constexpr float kForget = 0.97f;
+constexpr float kMinScale = 0.2f, kMaxScale = 8.0f;
+
+float share(double now, double since) {
+  return static_cast<float>(std::clamp((now - since) / ViewAim::kLookSmoothing, 0.0, 1.0));
+}
 
 }  // namespace
 
@@ -36,11 +44,29 @@ Heading Heading::of(const Vec3& d) {
 Heading ViewAim::pendingTurn(double now) const {
   Heading h;
   for (const Turn& t : turns_) {
-    const float left = static_cast<float>(std::max(0.0, 1.0 - (now - t.time) / kLookSmoothing));
-    h.yaw += t.yaw * left;
-    h.pitch += t.pitch * left;
+    const float left = 1.0f - share(now, t.time);
+    h.yaw += t.yaw * left * scale_;
+    h.pitch += t.pitch * left * scale_;
   }
   return h;
+}
+
+// Compares the view's turn since the last frame with what the turns asked
+// for should have given: a least-squares fit over the recent frames, as the
+// look's easing makes single frames uneven. Only the yaw: its turns add up,
+// where each new pitch replaces the one before.
+void ViewAim::learn(const Heading& current, double now) {
+  if (watched_) {
+    float due = 0.0f;
+    for (const Turn& t : turns_) due += t.yaw * (share(now, t.time) - share(lastTime_, t.time));
+    const float seen = wrapDegrees(current.yaw - last_.yaw);
+    seenTimesDue_ = seenTimesDue_ * kForget + seen * due;
+    dueSquared_ = dueSquared_ * kForget + due * due;
+    scale_ = std::clamp(seenTimesDue_ / dueSquared_, kMinScale, kMaxScale);
+  }
+  watched_ = true;
+  last_ = current;
+  lastTime_ = now;
 }
 
 float ViewAim::pending(double now) const {
@@ -50,13 +76,15 @@ float ViewAim::pending(double now) const {
 
 float ViewAim::steer(World& world, const Camera& view, Heading target, std::vector<InputEvent>& out) {
   const double now = world.time().time;
-  while (!turns_.empty() && now - turns_.front().time >= kLookSmoothing) turns_.pop_front();
   const Heading current = Heading::of(view.object().transform().forward());
+  learn(current, now);
+  while (!turns_.empty() && now - turns_.front().time >= kLookSmoothing) turns_.pop_front();
   const Heading coming = pendingTurn(now);
   const float yawOff = wrapDegrees(target.yaw - current.yaw);
   const float pitchOff = target.pitch - current.pitch;
-  const float yaw = std::clamp(wrapDegrees(yawOff - coming.yaw) * kGain, -kMaxStep, kMaxStep);
-  const float pitch = std::clamp((pitchOff - coming.pitch) * kGain, -kMaxStep, kMaxStep);
+  // Asked in the look's own degrees: what the view should turn over the scale.
+  const float yaw = std::clamp(wrapDegrees(yawOff - coming.yaw) * kGain, -kMaxStep, kMaxStep) / scale_;
+  const float pitch = std::clamp((pitchOff - coming.pitch) * kGain, -kMaxStep, kMaxStep) / scale_;
   // The look turns by a tenth of a degree per pixel; up is +y, pitch is down.
   const float perDegree = 1.0f / InputSystem::kMouseAxisPerPixel;
   if ((std::abs(yaw) > 0.01f || std::abs(pitch) > 0.01f) && look(world, yaw * perDegree, -pitch * perDegree, out))
@@ -100,6 +128,7 @@ void ViewAim::release(std::vector<InputEvent>& out) {
   if (fingerDown_) out.push_back(InputEvent::touch(InputEvent::Type::TouchUp, kLookFinger, finger_));
   fingerDown_ = false;
   turns_.clear();
+  watched_ = false;
 }
 
 }  // namespace hush::app

@@ -47,6 +47,9 @@ struct TypeInfo {
   // Components that must sit on the same object; the level loader adds any
   // that the level leaves out.
   std::vector<std::type_index> required;
+  // Its fields decide where its object sits (a UI rectangle's anchors): the
+  // object's local position is derived from them, laid out when shown.
+  bool placesItsObject = false;
   TypeRegistry* registry = nullptr;
 
   const TypeInfo* base() const;
@@ -207,6 +210,11 @@ class TypeBuilder {
     return add(
         std::move(name), argKindOf<A>(), [fn](Object& o, const Value& v) { fn(self(o), argFromValue<A>(v)); },
         argTypeOf<A>());
+  }
+  // The component lays its object out from its own fields.
+  TypeBuilder& placesItsObject() {
+    info_.placesItsObject = true;
+    return *this;
   }
   // The level loader adds an R to every object that has a T but no R.
   template <class R>

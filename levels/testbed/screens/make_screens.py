@@ -20,6 +20,8 @@ EYE = [0, 1.63, -3.6]
 EYE_ROT = [0, 4, 0]
 MENU_POSE = [3.3, 2.35, 4.3]
 MENU_ROT = [18, 212, 0]
+# The doors that stand unlocked when the level starts.
+OPEN_DOORS = ["/World Objects/Cupboard/Hinge/Leaf", "/Hunt/Corridor Door/Pivot/Leaf"]
 # The final cut-scene drifts towards the lamp on the side table.
 FINAL_FROM = [1.5, 1.9, 0.5]
 
@@ -175,7 +177,9 @@ start_cut = {"duration": 4.0, "tracks": [
     {"kind": "transform", "target": "~/Glide Camera", "keys": [
         {"time": 0, "position": MENU_POSE, "rotation": MENU_ROT, "ease": "InOutSine"},
         {"time": 3.0, "position": EYE, "rotation": EYE_ROT}]},
-    {"kind": "signal", "keys": [{"time": 3.0, "events": [call("/Screens", "UIController.GameStart")]}]},
+    # A restart locks every door; play begins with the testbed's open doors open again.
+    {"kind": "signal", "keys": [{"time": 3.0, "events": [call("/Screens", "UIController.GameStart")] + [
+        call(door, "Door.SetLocked", False) for door in OPEN_DOORS]}]},
 ]}
 
 final_cut = {"duration": 7.0, "tracks": [
@@ -203,7 +207,13 @@ story = {
                 task("Player", "روی شروع بزن"),
                 task("Find", "کلید Exit را در اتاق 3 پیدا کن"),
                 task("door", "در را باز کن"),
+                # The cassette upstairs plays its cut-scene during this task; its end
+                # says the enemy is coming.
+                task("Caset", "نوار کاست اتاق خواب را گوش کن"),
                 task("Hide", "پنهان شو"),
+                # Completed by the lab box when the final potion is made.
+                task("Exir", "سه معجون را پیدا کن و اکسیر را بساز"),
+                task("Shoot", "با تفنگ کار را تمام کن"),
             ]}]},
         camera("Menu Camera", MENU_POSE, MENU_ROT, 1, True),
         camera("Glide Camera", MENU_POSE, MENU_ROT, 2, False),

@@ -59,12 +59,33 @@ TEST(TestbedScriptTest, VerbsPickUpTheTorchClimbTheStairsToTheBedroomAndFaceTheW
   EXPECT_LT(off, 2.0f);
 }
 
-TEST(TestbedScriptTest, AGotoThatCannotArriveInTimeFailsWithHowFarItGot) {
-  ScriptedTestbed t(kStart + "goto /Testbed/House/Bedroom/Mattress within 2s\n");
-  t.play(40);
-  const std::string f = t.failure();
-  EXPECT_EQ(f.rfind("walk.input:4: goto /Testbed/House/Bedroom/Mattress within 2s: not there within 2s, ", 0), 0u) << f;
-  EXPECT_NE(f.find(" m away"), std::string::npos) << f;
+TEST(TestbedScriptTest, FaceSettlesOnItsTargetWhateverTheLookSensitivity) {
+  for (float sensitivity : {0.3f, 1.0f, 2.5f, 5.0f}) {
+    ScriptedTestbed t(kStart +
+                      "face /Testbed/Furniture/Bookshelf within 4s\nface /World Objects/Ceiling Fan within 4s\n");
+    t.camera->getComponent<PlayerCameraController>()->sensitivity = sensitivity;
+    t.play(40);
+    EXPECT_EQ(t.failure(), "") << "sensitivity " << sensitivity;
+  }
+}
+
+TEST(TestbedScriptTest, AStepThatCannotBeDoneSaysWhy) {
+  const struct {
+    const char* line;
+    const char* failure;
+  } cases[] = {
+      {"goto /Testbed/House/Bedroom/Mattress within 2s",
+       "walk.input:4: goto /Testbed/House/Bedroom/Mattress within 2s: not there within 2s, "},
+      // The way to the storage room runs through the closed corridor door.
+      {"goto /Testbed/Kit/Storage Table within 6s", " m away, stuck at /Hunt/Corridor Door/Pivot/Leaf"},
+      // Nothing usable in view: E would do nothing.
+      {"use", "walk.input:4: use: the interaction button /HUD/Use Button: not shown after 2s"},
+  };
+  for (const auto& c : cases) {
+    ScriptedTestbed t(kStart + c.line + "\n");
+    t.play(40);
+    EXPECT_NE(t.failure().find(c.failure), std::string::npos) << t.failure();
+  }
 }
 
 struct HushRun {
@@ -72,12 +93,13 @@ struct HushRun {
   std::string out, err;
 };
 
-HushRun hush(const hush::testing::TempLevel& folder, const std::string& script) {
+HushRun hush(const hush::testing::TempLevel& folder, const std::string& script,
+             const std::string& options = "--frames 3000") {
   folder.write("walk.input", script);
   const std::string dir = folder.folder().string();
-  const std::string cmd = "HUSH_DATA_DIR=" + dir + "/data " + HUSH_BINARY + " --headless --seed 1 --level " +
-                          HUSH_SOURCE_DIR + "/levels/testbed --input " + dir + "/walk.input --frames 3000 2>" + dir +
-                          "/err";
+  const std::string cmd = "HUSH_DATA_DIR=" + dir + "/data " + HUSH_BINARY + " --headless " + options +
+                          " --seed 1 --level " + HUSH_SOURCE_DIR + "/levels/testbed --input " + dir + "/walk.input 2>" +
+                          dir + "/err";
   HushRun r;
   FILE* pipe = popen(cmd.c_str(), "r");
   std::array<char, 512> buf{};
@@ -99,6 +121,26 @@ TEST(TestbedScriptTest, TheProgramEndsAFailedExpectWithExitThreeAndOneLine) {
   EXPECT_EQ(broken.status, 3);
   EXPECT_EQ(broken.err, file + ":4: expected panel menu, found []\n");
   EXPECT_NE(broken.out.find("\"frames\":"), std::string::npos) << "the report still tells where the run stopped";
+  // A walkthrough cut short by the frame limit has not passed.
+  const HushRun cut = hush(folder, kStart + "quit\n", "--frames 100");
+  EXPECT_EQ(cut.status, 3);
+  EXPECT_EQ(cut.err, file + ":3: wait until task Find within 20s: not done when the run's 100 frames ended\n");
+  // A field that does not exist is refused before the run, like a malformed line.
+  const HushRun unknown = hush(folder, "expect lifes 3\n");
+  EXPECT_EQ(unknown.status, 2);
+  EXPECT_EQ(unknown.err.rfind("hush: " + file + ":1: unknown report field 'lifes' (the fields: ", 0), 0u)
+      << unknown.err;
+}
+
+TEST(TestbedScriptTest, InTouchModeTheStickADraggedFingerAndTheUseButtonPickUpTheTorch) {
+  hush::testing::TempLevel folder;
+  const HushRun r = hush(folder,
+                         kStart +
+                             "goto /World Objects/Torch\nface /World Objects/Torch\nuse\n"
+                             "wait until inventory flashlight within 2s\nquit\n",
+                         "--touch --frames 3000");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find(R"("inventory":["flashlight"])"), std::string::npos) << r.out;
 }
 
 }  // namespace
