@@ -139,6 +139,19 @@ std::set<const Component*> handedOver(const World& world) {
   return out;
 }
 
+bool switchedByLevel(const World& world, const SceneObject& o, bool on) {
+  for (const CallSite& s : eventCalls(world))
+    if (calls(*s.call, "SceneObject", "SetActive") && s.call->target.get() == &o &&
+        std::get_if<bool>(&s.call->argument) && std::get<bool>(s.call->argument) == on)
+      return true;
+  for (const auto* director : world.findComponents<media::CutsceneDirector>(true))
+    for (const auto& track : director->timeline.tracks)
+      if (track.kind == media::TrackKind::Active && track.target.get() == &o)
+        for (const auto& key : track.keys)
+          if (key.active == on) return true;
+  return false;
+}
+
 namespace {
 
 void checkRequiredFields(World& world, app::LevelFaults& faults) {

@@ -153,6 +153,21 @@ std::vector<Case> cases() {
        R"({"name": "Cassette", "components": [{"type": "BoxCollider"}, {"type": "MeshRenderer", "primitive": "Box"},
            {"type": "AudioSource"}, {"type": "Caset", "professorSound": "."}]})",
        "/Cassette: Caset.professorSound: has no clip: the message is silent and ends at once"},
+      {"BulletNeverLaunched",
+       R"({"name": "Gun", "components": [{"type": "Gun", "firePoint": ".", "GunReloadPosition": ".", "bulletTemplate": "bullet.json"}]})",
+       "/Gun: Gun.bulletTemplate: its Bullet's force is not above 0: a shot is never launched"},
+      {"AttackThatPlaysNoClip",
+       R"({"name": "Enemy", "tag": "Enemy", "components": [{"type": "Agent"},
+           {"type": "AnimationStateMachine", "states": [{"name": "Attack"}, {"name": "death"}]}]})",
+       "/Enemy: AnimationStateMachine.states: the state \"Attack\" plays no clip: it never reaches its middle, so no "
+       "attack lands"},
+      {"SubtitlesLeftToRight",
+       R"({"name": "Panel", "children": [{"name": "Subtitle", "components": [{"type": "UiText"}]}]},
+          {"name": "Dialogs", "components": [{"type": "DialogSystem", "dialogText": "/Panel/Subtitle"}]})",
+       "/Dialogs: DialogSystem.dialogText: /Panel/Subtitle's UiText is not rightToLeft: its Persian reads backwards"},
+      {"HelpPointLabelOnTheScreen",
+       R"({"name": "Help", "components": [{"type": "HelpPoint", "UI": "./Label"}], "children": [{"name": "Label"}]})",
+       "/Help: HelpPoint.UI: is not on a world-space Canvas: the label does not stand where the help point is"},
       {"KeyGridThatCannotBeSolved",
        R"({"name": "Grid Device", "components": [{"type": "BoxCollider"}, {"type": "MeshRenderer", "primitive": "Box"},
            {"type": "KidKeySystem", "content": "./Cells", "kidPanel": ".", "targetIndices": "0-1-2-7"}],
@@ -194,6 +209,9 @@ TEST_P(LevelCheckFault, IsListedOnItsOwnLineAndFailsTheCheck) {
   hush::testing::TempLevel level;
   level.write("level.json", "{\"objects\": [" + c.objects + "]}");
   level.write("items/key.json", R"({"type": "ItemData", "Key": "mainkey", "Title": "key"})");
+  level.write(
+      "bullet.json",
+      R"({"name": "Bullet", "components": [{"type": "BoxCollider"}, {"type": "RigidBody"}, {"type": "Bullet"}]})");
   hush::Image(1, 1).savePng(level.folder() / "face.png");
   const CheckRun r = check(level.folder().string());
   EXPECT_EQ(r.exit, 1) << r.err;
