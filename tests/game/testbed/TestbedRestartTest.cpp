@@ -53,11 +53,9 @@ const Exception kAlways[] = {
     {"/Services/Music A", "AudioSource.clip", "the endless playlist's place measures time"},
     {"/Testbed/Player/Head/Camera/Hand", "position", "the hand's sway trails the view's recent motion"},
     {"/Testbed/Player/Head/Camera/Flashlight", "position", "the flashlight sways with the hand"},
-    {"/Hunt/Hide Help", "rotation", "the hiding task's help point turns to the camera whenever it comes near"},
     // What is made once and kept, hidden or off, for the rest of the run.
     {"/SFX Template", "", "the sound pool's sources, made as sounds first play; the pool keeps them"},
     {"/Screens/Intro Video", "active", "the intro plays once, before the first menu of the program's run"},
-    {"/Hunt/Hide Help/Label", "", "its world-space canvas lays the label out when it is first shown"},
     {"/Screens/Item Title/Text", "UiText.text", "the title of the last thing looked at, hidden"},
     {"/Screens/Subtitle Panel/Subtitle", "UiText.text", "the last line's text, hidden with its panel"},
     {"/Screens/Subtitle Panel/Subtitle", "UiText.maxVisibleCharacters", "how far the last line had typed"},
