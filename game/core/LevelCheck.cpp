@@ -5,6 +5,7 @@
 #include "engine/reflect/FieldWalk.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "game/core/GameManager.h"
+#include "game/ui/TaskSystem.h"
 
 using namespace hush;
 
@@ -46,7 +47,7 @@ const std::vector<RequiredField>& requiredFields() {
       {"Agent", "DiePoint", "ResetPos has no pose to put the enemy in"},
       {"Agent", "heartBeatAudioSource", "no heartbeat while the enemy is on the player"},
       {"HidePlace", "hidePlace", "nowhere to put the hiding player"},
-      {"HidePlace", "HelpPointObj", "the hiding task's help marker is never taken away"},
+      {"HidePlace", "HelpPointObj", "the hiding task's help marker is never taken away", "Hide"},
       {"GunObj", "PlayerGun", "taking the gun puts no gun in the player's hand"},
       {"GunObj", "FireBtn", "taking the gun shows no fire button"},
       {"Gun", "bulletTemplate", "the gun has no bullet to fire"},
@@ -154,6 +155,13 @@ bool switchedByLevel(const World& world, const SceneObject& o, bool on) {
 
 namespace {
 
+bool hasTask(const World& world, const char* key) {
+  if (const TaskSystem* ts = world.findComponent<TaskSystem>(true))
+    for (const Task& t : ts->tasks)
+      if (t.Key == key) return true;
+  return false;
+}
+
 void checkRequiredFields(World& world, app::LevelFaults& faults) {
   reflect::TypeRegistry& reg = reflect::TypeRegistry::global();
   for (const Component* c : allComponents(world)) {
@@ -161,7 +169,7 @@ void checkRequiredFields(World& world, app::LevelFaults& faults) {
     if (!t) continue;
     for (const RequiredField& r : requiredFields()) {
       const reflect::TypeInfo* owner = reg.find(r.type);
-      if (!owner || !t->derivesFrom(*owner)) continue;
+      if (!owner || !t->derivesFrom(*owner) || (r.task && !hasTask(world, r.task))) continue;
       const reflect::FieldInfo* f = t->findField(r.field);
       if (f && !reflect::fieldIsSet(*f, *c))
         faults.add(c->object(), label(*c, r.field), std::string("not set: ") + r.why);
