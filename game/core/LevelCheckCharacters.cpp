@@ -1,5 +1,7 @@
 // The player and the enemy: the parts their code takes for granted, and the
 // gun's bullet, which is only built when the first shot is fired.
+#include <sstream>
+
 #include "engine/anim/AnimationStateMachine.h"
 #include "engine/nav/NavAgent.h"
 #include "engine/physics/Collider.h"
@@ -13,6 +15,7 @@
 #include "game/enemy/GunObj.h"
 #include "game/enemy/HidePlace.h"
 #include "game/player/PlayerCameraController.h"
+#include "game/player/PlayerInteraction.h"
 #include "game/player/PlayerMovementController.h"
 
 using namespace hush;
@@ -27,6 +30,12 @@ bool taggedBelow(const SceneObject& o, const std::string& tag) {
   return false;
 }
 
+std::string number(float v) {
+  std::ostringstream s;
+  s << v;
+  return s.str();
+}
+
 const AnimationState* findState(const AnimationStateMachine& m, const char* name) {
   for (const auto& s : m.states)
     if (s.name == name) return &s;
@@ -36,7 +45,12 @@ const AnimationState* findState(const AnimationStateMachine& m, const char* name
 void checkEnemy(World& world, app::LevelFaults& faults) {
   for (const Agent* a : world.findComponents<Agent>(true)) {
     const SceneObject& o = a->object();
-    if (!o.getComponent<NavAgent>()) faults.add(o, label(*a, ""), "no NavAgent on its object: the enemy cannot move");
+    if (const NavAgent* nav = o.getComponent<NavAgent>(); !nav)
+      faults.add(o, label(*a, ""), "no NavAgent on its object: the enemy cannot move");
+    else if (nav->stoppingDistance >= a->stopDistance)
+      faults.add(o, "NavAgent.stoppingDistance",
+                 "the agent stops " + number(nav->stoppingDistance) + " m short, not nearer than the attack's " +
+                     number(a->stopDistance) + " m (Agent.stopDistance): the enemy never strikes");
     if (o.tag() != "Enemy") faults.add(o, label(*a, ""), "its object is not tagged \"Enemy\": no bullet can kill it");
     if (!o.getComponent<RigidBody>())
       faults.add(o, label(*a, ""), "no RigidBody on its object: it does not fall when it dies");
@@ -76,6 +90,10 @@ void checkEnemy(World& world, app::LevelFaults& faults) {
 // hiding places, help points and the enemy's sight find the player by tag.
 void checkPlayer(const World& world, app::LevelFaults& faults) {
   const GameManager* gm = world.findComponent<GameManager>(true);
+  if (gm && !world.findComponent<PlayerInteraction>(true))
+    faults.add(gm->object(), "", "no PlayerInteraction in the level: nothing is ever looked at to be used");
+  if (gm && !world.findComponent<PlayerCameraController>(true))
+    faults.add(gm->object(), "", "no PlayerCameraController in the level: the view never turns");
   const PlayerMovementController* player = gm ? gm->player.get() : nullptr;
   if (!player) return;
   const SceneObject& p = player->object();

@@ -161,6 +161,13 @@ std::vector<Case> cases() {
       {"BulletNeverLaunched",
        R"({"name": "Gun", "components": [{"type": "Gun", "firePoint": ".", "GunReloadPosition": ".", "bulletTemplate": "bullet.json"}]})",
        "/Gun: Gun.bulletTemplate: its Bullet's force is not above 0: a shot is never launched"},
+      {"EnemyThatStopsShortOfItsAttack",
+       R"({"name": "Enemy", "tag": "Enemy", "components": [{"type": "Agent", "stopDistance": 1.5},
+           {"type": "NavAgent", "stoppingDistance": 2}]})",
+       "/Enemy: NavAgent.stoppingDistance: the agent stops 2 m short, not nearer than the attack's 1.5 m "
+       "(Agent.stopDistance): the enemy never strikes"},
+      {"GameLevelWithoutTheViewRay", kGame,
+       "/Game: no PlayerInteraction in the level: nothing is ever looked at to be used"},
       {"AttackThatPlaysNoClip",
        R"({"name": "Enemy", "tag": "Enemy", "components": [{"type": "Agent"},
            {"type": "AnimationStateMachine", "states": [{"name": "Attack"}, {"name": "death"}]}]})",
