@@ -265,6 +265,7 @@ dump('services.json', {"name": "Services", "children": [
      {"name": "SFX", "components": [{"type": "AudioMixerGroup"}], "children": [
        {"name": "Explosion", "components": [{"type": "AudioMixerGroup"}]},
        {"name": "Common", "components": [{"type": "AudioMixerGroup"}]}]}]}]},
+  # The game manager's playlist plays on these (one at a time; two for cross-fades).
   {"name": "Music A", "components": [{"type": "AudioSource", "output": "~/Mixer/Master/Music"}]},
   {"name": "Music B", "components": [{"type": "AudioSource", "output": "~/Mixer/Master/Music"}]},
   {"name": "Room Tone", "components": [{"type": "AudioSource", "clip": "sounds/room_tone.ogg", "loop": True, "volume": 0.5, "playOnEnable": True}]},
