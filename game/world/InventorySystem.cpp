@@ -33,6 +33,16 @@ HUSH_REGISTER_TYPES(registerInventorySystem) {
   auto b = registry.component<InventorySystem>("InventorySystem");
   registerSingletonFields(b);
   b.field("pickupSfx", &InventorySystem::pickupSfx)
+      // What is carried: each key with the pick-up it came from.
+      .stateDigest("inventory",
+                   [](const InventorySystem& s, reflect::DigestWriter& w) {
+                     w.open('[');
+                     for (const auto& [key, item] : s.inventory) {
+                       w.text(key);
+                       w.reference(item.get());
+                     }
+                     w.close(']');
+                   })
       .call<InventoryItem*>("AddItem", [](InventorySystem& s, InventoryItem* item) { s.AddItem(item, nullptr); })
       .op("RemoveItem", &InventorySystem::RemoveItem)
       .op("ResetInventory", &InventorySystem::ResetInventory);
