@@ -45,6 +45,7 @@ const Exception kOnTheMenu[] = {
 // Compared on the menu and again once play has begun.
 const Exception kAlways[] = {
     {"/Game", "GameManager.health", "the lives: a restart keeps them (a death costs none, an advert adds two)"},
+    {"/Game", "GameManager.playerSavePosition", "the checkpoint: a restart keeps it for the next continue"},
     // What only measures time.
     {"/World Objects/Turntable", "", "turns for ever: its angle measures time"},
     {"/World Objects/Ceiling Fan", "rotation", "turns for ever: its angle measures time"},
@@ -72,7 +73,9 @@ const Exception kAlways[] = {
     {"/Hunt/Enemy", "rotation", "faces where it last walked until its patrol turns it"},
     {"/Hunt/Enemy/Figure", "position", "the pose it was switched off in, until its animator runs"},
     {"/Hunt/Enemy", "NavAgent.speed", "its enable step sets the patrol speed"},
-    {"/Hunt/Enemy", "Agent.viewAngle", "its enable step narrows the view again"},
+    {"/Hunt/Enemy", "Agent.viewAngle", "its enable step sets the view again"},
+    {"/Hunt/Enemy", "Agent.isHaunting", "its enable step clears it"},
+    {"/Hunt/Enemy", "Agent.AttackComplate", "its enable step clears it"},
 };
 
 // A field ending in '.' stands for every field of that component.
@@ -145,8 +148,17 @@ struct Testbed : testbed::TestbedRig {
 
 struct PointOfPlay {
   const char* name;
+  // A record the point of play changes, so the digest is seen to see it.
+  const char* object;
+  const char* field;
   std::function<void(Testbed&)> play;
 };
+
+bool changed(const std::vector<DigestDifference>& diff, const char* object, const char* field) {
+  for (const DigestDifference& d : diff)
+    if (d.object == object && d.field == field) return true;
+  return false;
+}
 
 void pickPotions(Testbed& t) {
   for (const char* name : {"/Lab/Red Potion", "/Lab/Green Potion", "/Lab/Blue Potion"}) {
@@ -162,14 +174,14 @@ void pickPotions(Testbed& t) {
 // the menu, and once the start button has begun play again.
 TEST(TestbedRestartTest, FromEachPointOfPlayARestartGivesTheWorldOfAFreshStart) {
   const PointOfPlay points[] = {
-      {"after picking items", pickPotions},
-      {"with doors open",
+      {"after picking items", "/Inventory", "InventorySystem.inventory", pickPotions},
+      {"with doors open", "/World Objects/Cupboard/Hinge/Leaf", "Door.isOpen",
        [](Testbed& t) {
          for (const char* door : {"/World Objects/Cupboard/Hinge/Leaf", "/Hunt/Corridor Door/Pivot/Leaf"})
            t.component<Door>(door).RotateDoor();
          t.runFor(1.5f);
        }},
-      {"with the lab done",
+      {"with the lab done", "/Lab/Lab Box/Product", "active",
        [](Testbed& t) {
          pickPotions(t);
          t.placeAt({2.2f, 0.98f, 20.4f});
@@ -178,7 +190,7 @@ TEST(TestbedRestartTest, FromEachPointOfPlayARestartGivesTheWorldOfAFreshStart) 
          t.component<Potion>("/Lab/Lab Box/Product/Final Potion").Interact();
          t.step();
        }},
-      {"during the cassette's cut-scene",
+      {"during the cassette's cut-scene", "/Cassette Corner/Cassette", "Caset.isPlaying",
        [](Testbed& t) {
          for (const char* done : {"Find", "door"}) TaskSystem::Instance().CompleteTask(done);
          ASSERT_EQ(TaskSystem::Instance().currentKey(), "Caset");
@@ -186,7 +198,7 @@ TEST(TestbedRestartTest, FromEachPointOfPlayARestartGivesTheWorldOfAFreshStart) 
          t.runFor(1.0f);
          ASSERT_FALSE(t.component<PlayerMovementController>("/Testbed/Player").enabled()) << "held by the cut-scene";
        }},
-      {"with the enemy chasing",
+      {"with the enemy chasing", "/Hunt/Enemy", "Agent.state",
        [](Testbed& t) {
          Agent* enemy = t.world.findComponent<Agent>(true);
          t.standAt(-1.0f, 11.5f);
@@ -195,7 +207,7 @@ TEST(TestbedRestartTest, FromEachPointOfPlayARestartGivesTheWorldOfAFreshStart) 
          t.runUntil([&] { return enemy->chasingPlayer; }, 20.0f);
          ASSERT_TRUE(enemy->chasingPlayer);
        }},
-      {"after a death",
+      {"after a death", "/Hunt/Enemy", "Agent.AttackComplate",
        [](Testbed& t) {
          Agent* enemy = t.world.findComponent<Agent>(true);
          t.standAt(-1.0f, 11.5f);
@@ -204,7 +216,7 @@ TEST(TestbedRestartTest, FromEachPointOfPlayARestartGivesTheWorldOfAFreshStart) 
          t.runUntil([&] { return UIController::Instance().loseShown(); }, 30.0f);
          ASSERT_TRUE(UIController::Instance().loseShown());
        }},
-      {"while hidden",
+      {"while hidden", "/Hunt/Wardrobe", "HidePlace.isPlayerHide",
        [](Testbed& t) {
          t.standAt(-1.5f, 11.6f);
          auto& wardrobe = t.component<HidePlace>("/Hunt/Wardrobe");
@@ -220,6 +232,7 @@ TEST(TestbedRestartTest, FromEachPointOfPlayARestartGivesTheWorldOfAFreshStart) 
     const WorldDigest menu = t.settledMenu();
     const WorldDigest started = t.pressStart();
     p.play(t);
+    EXPECT_TRUE(changed(started.differencesTo(WorldDigest::take(t.world)), p.object, p.field)) << p.field;
     t.restart();
     EXPECT_EQ(unexplained(t.world, menu.differencesTo(t.settledMenu()), kOnTheMenu, kAlways), "");
     EXPECT_EQ(unexplained(t.world, started.differencesTo(t.pressStart()), kAlways, kAlways), "");
