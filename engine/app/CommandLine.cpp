@@ -63,8 +63,10 @@ bool parseSeconds(const std::string& s, float& out) {
 }
 
 bool parseAdsMode(const std::string& s, AdsMode& out) {
-  static const std::pair<const char*, AdsMode> kModes[] = {
-      {"ready", AdsMode::Ready}, {"none", AdsMode::None}, {"error", AdsMode::Error}, {"closed-early", AdsMode::ClosedEarly}};
+  static const std::pair<const char*, AdsMode> kModes[] = {{"ready", AdsMode::Ready},
+                                                           {"none", AdsMode::None},
+                                                           {"error", AdsMode::Error},
+                                                           {"closed-early", AdsMode::ClosedEarly}};
   for (const auto& [name, mode] : kModes)
     if (s == name) {
       out = mode;

@@ -37,6 +37,11 @@ namespace hush::reflect {
 using Json = nlohmann::json;
 using RemapMap = std::unordered_map<const Object*, Object*>;
 
+class FieldWalker;
+// Hands what a field holds to a walker (FieldWalk.h).
+template <class M>
+void walkValue(const M& v, FieldWalker& w);
+
 std::string describeJson(const Json& j);
 
 // --- traits filled by the registration macros ------------------------------
@@ -64,6 +69,8 @@ struct FieldInfo {
   bool hasRange = false;
   float min = 0.0f, max = 0.0f;
   std::string group;
+  // Visits the field's references, assets, texts and event lists.
+  std::function<void(const void* self, FieldWalker&)> walk;
 };
 
 template <class R>
@@ -342,6 +349,7 @@ FieldInfo makeField(std::string name, M Owner::*member, bool componentOwner) {
     }
     return static_cast<const Owner*>(self);
   };
+  f.walk = [member, ccast](const void* self, FieldWalker& w) { walkValue(ccast(self)->*member, w); };
   f.read = [member, cast](void* self, const Json& j, ReadContext& ctx) { Codec<M>::read(cast(self)->*member, j, ctx); };
   f.copy = [member, cast, ccast](void* dst, const void* src) { cast(dst)->*member = ccast(src)->*member; };
   f.remap = [member, cast](void* self, const RemapMap& m) { Codec<M>::remap(cast(self)->*member, m); };

@@ -21,6 +21,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/reflect/Codec.h"
+#include "engine/reflect/FieldWalk.h"
 #include "engine/reflect/Value.h"
 
 namespace hush::reflect {

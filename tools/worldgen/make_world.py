@@ -136,6 +136,12 @@ HUD_SLOTS = "/World HUD/Bag/"
 W = "/World Objects/"
 
 
+# The story's tasks (levels/testbed/screens): finding the key and opening a
+# door move them on.
+def complete_task(key):
+    return call("/Story/Tasks", "TaskSystem.CompleteTask", key)
+
+
 def slot_on_pick_up(slot, obj):
     return [call(HUD_SLOTS + slot, "InventoryItemGui.SetItem", W + obj),
             call(HUD_SLOTS + slot, "SceneObject.SetActive", True)]
@@ -147,7 +153,8 @@ def cabinet_with_drawer():
     key = {"name": "Main Key", "position": [0, 0.11, 0],
            "components": [{"type": "BoxCollider", "center": [0, 0.03, 0], "size": [0.24, 0.1, 0.16]},
                           {"type": "MainKey", "Data": item("mainkey", "mainkey", "کلید اصلی"),
-                           "onPickedUp": slot_on_pick_up("Key Slot", "Drawer Cabinet/Drawer/Main Key")}],
+                           "onPickedUp": slot_on_pick_up("Key Slot", "Drawer Cabinet/Drawer/Main Key") +
+                                         [complete_task("Find")]}],
            "children": [mesh("Bow", [-0.05, 0, 0], [0.05, 0.02, 0.06], BRASS, "Cylinder"),
                         mesh("Blade", [0.03, 0, 0], [0.1, 0.015, 0.02], BRASS)]}
     drawer = {"name": "Drawer", "position": [0.02, 0.55, 0],
@@ -267,7 +274,7 @@ def world_objects():
         solid("Turntable Stand", [-3.3, 0.26, 0.7], [0.3, 0.52, 0.3], DARK_WOOD, "Cylinder"),
         turntable, toy,
         wardrobe("Cupboard", [2.4, 0, -4.72], 0.8, 1.6,
-                 (item("cupboard", "cupboard", "در کابینت"), False)),
+                 (item("cupboard", "cupboard", "در کابینت"), False, [complete_task("door")])),
         wardrobe("Wardrobe", [-2.6, 0, -4.72], 0.9, 2.0,
                  (item("wardrobe", "wardrobe", "کمد قفل‌دار"), True), [prize]),
         lock_pad, grid_device, hint, fan, trigger, lamp,

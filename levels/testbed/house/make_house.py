@@ -251,13 +251,22 @@ dump('black_cover.json', {"name": "Black Cover", "components": [FILL,
   {"type": "UiImage", "color": [0, 0, 0, 1], "raycastTarget": False},
   {"type": "UiGroup", "alpha": 0, "blocksRaycasts": False}]})
 dump('services.json', {"name": "Services", "children": [
-  {"name": "Black Screen", "components": [{"type": "BlackScreen", "canvasGroup": "/HUD/Black Cover"}]},
-  {"name": "Sound Manager", "components": [{"type": "SoundManager", "sfxAudioSource": "~/SFX Template",
+  {"name": "Black Screen", "components": [{"type": "BlackScreen", "canvasGroup": "/Cover/Black Cover"}]},
+  {"name": "Sound Manager", "components": [{"type": "SoundManager", "audioMixer": "~/Mixer", "sfxAudioSource": "~/SFX Template",
                                             "musicAudioSourceA": "~/Music A", "musicAudioSourceB": "~/Music B"}]},
-  # The game manager's playlist plays on these (one at a time; two for cross-fades).
-  {"name": "Music A", "components": [{"type": "AudioSource"}]},
-  {"name": "Music B", "components": [{"type": "AudioSource"}]},
-  {"name": "SFX Template", "active": False, "components": [{"type": "AudioSource"}]},
+  {"name": "SFX Template", "active": False, "components": [{"type": "AudioSource", "output": "~/Mixer/Master/SFX/Common"}]},
+  # The mixer behind the five volume controls; explosive sounds duck the common ones and the music.
+  {"name": "Mixer", "components": [{"type": "AudioMixer", "exposedParameters": [
+    {"name": "MasterVolume", "group": "./Master"}, {"name": "MusicVolume", "group": "./Master/Music"},
+    {"name": "SFXVolume", "group": "./Master/SFX"}, {"name": "ExplosionSFXVolume", "group": "./Master/SFX/Explosion"},
+    {"name": "CommonSFXVolume", "group": "./Master/SFX/Common"}]}],
+   "children": [{"name": "Master", "components": [{"type": "AudioMixerGroup"}], "children": [
+     {"name": "Music", "components": [{"type": "AudioMixerGroup"}]},
+     {"name": "SFX", "components": [{"type": "AudioMixerGroup"}], "children": [
+       {"name": "Explosion", "components": [{"type": "AudioMixerGroup"}]},
+       {"name": "Common", "components": [{"type": "AudioMixerGroup"}]}]}]}]},
+  {"name": "Music A", "components": [{"type": "AudioSource", "output": "~/Mixer/Master/Music"}]},
+  {"name": "Music B", "components": [{"type": "AudioSource", "output": "~/Mixer/Master/Music"}]},
   {"name": "Room Tone", "components": [{"type": "AudioSource", "clip": "sounds/room_tone.ogg", "loop": True, "volume": 0.5, "playOnEnable": True}]},
   {"name": "Navigation", "components": [{"type": "NavMeshSurface", "agentRadius": 0.25, "agentHeight": 1.8, "agentClimb": 0.3}]},
   {"name": "Developer Keys", "components": [

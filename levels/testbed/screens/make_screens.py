@@ -220,14 +220,14 @@ story = {
         camera("Final Camera", FINAL_FROM, [14, 25, 0], 2, False),
         {"name": "Start Cutscene", "components": [{"type": "CutsceneDirector", "timeline": start_cut}]},
         {"name": "Final Cutscene", "components": [{"type": "CutsceneDirector", "timeline": final_cut}]},
-        # Above the chest: shown within 5 m, turned to the player.
-        {"name": "Help Point", "position": [-1.4, 1.25, 2.3],
+        # Above the drawer that holds the key of the task "Find": shown within 5 m, turned to the player.
+        {"name": "Help Point", "position": [3.55, 1.3, -1.6],
          "components": [{"type": "HelpPoint", "UI": "./Label"}],
          "children": [{"name": "Label", "active": False, "scale": [0.0035, 0.0035, 0.0035],
                        "components": [{"type": "Canvas", "worldSpace": True, "worldSize": [400, 100]}],
                        "children": [{"name": "Back", "components": [full(), {"type": "UiImage",
                                                                           "color": [0, 0, 0, 0.55]}]},
-                                    label("Text", "صندوق قفل است", 58)]}]},
+                                    label("Text", "کلید در کشو است", 58)]}]},
         {"name": "Screen Keys", "components": [
             key("F2", [call("/Screens", "UIController.OpenLosePanel")]),
             key("F3", [call("/Screens", "UIController.CloseAllPanels"), call("/Screens", "UIController.OpenWinPanel")]),

@@ -63,6 +63,8 @@ const Exception kAlways[] = {
     {"/Screens/Lose Panel/ResetGame", "UiImage.color",
      "fades in whenever the lose panel opens; hidden, it keeps the fade's place"},
     {"/Screens/Lose Panel/StartFromSave", "UiImage.color", "as the restart button beside it"},
+    {"/Hunt/Hide Help", "rotation", "a help point turns to face the view while it shows and keeps its last turn"},
+    {"/Hunt/Hide Help/Label", "", "a help point lays its label out the first time it shows, and keeps it"},
     {"/Lab/Lab Box/Product/Final Potion", "Outline.",
      "its creation step, run when it first appeared, set its outline up"},
     {"/Story/Glide Camera", "position",
