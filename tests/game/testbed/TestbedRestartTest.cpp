@@ -17,6 +17,8 @@
 #include "game/ui/UIController.h"
 #include "game/world/Caset.h"
 #include "game/world/Door.h"
+#include "game/world/InventoryItem.h"
+#include "game/world/InventorySystem.h"
 #include "game/world/LabBox.h"
 #include "game/world/Potion.h"
 #include "tests/game/testbed/TestbedRig.h"
@@ -170,13 +172,21 @@ void pickPotions(Testbed& t) {
   }
 }
 
+// The torch and the main key as their E key takes them (each shows its slot
+// in the bag), then the three potions as the interaction button does.
+void pickItems(Testbed& t) {
+  for (const char* name : {"/World Objects/Torch", "/World Objects/Drawer Cabinet/Drawer/Main Key"})
+    InventorySystem::Instance().AddItem(&t.component<InventoryItem>(name), nullptr);
+  pickPotions(t);
+}
+
 }  // namespace
 
 // A restart from the middle of play gives the world a fresh start gives: on
 // the menu, and once the start button has begun play again.
 TEST(TestbedRestartTest, FromEachPointOfPlayARestartGivesTheWorldOfAFreshStart) {
   const PointOfPlay points[] = {
-      {"after picking items", "/Inventory", "InventorySystem.inventory", pickPotions},
+      {"after picking items", "/World HUD/Bag/Torch Slot", "active", pickItems},
       {"with doors open", "/World Objects/Cupboard/Hinge/Leaf", "Door.isOpen",
        [](Testbed& t) {
          for (const char* door : {"/World Objects/Cupboard/Hinge/Leaf", "/Hunt/Corridor Door/Pivot/Leaf"})
