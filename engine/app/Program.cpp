@@ -9,6 +9,7 @@
 #include <iostream>
 #include <thread>
 
+#include "engine/app/LevelCheck.h"
 #include "engine/app/LevelFolders.h"
 #include "engine/app/OutputFiles.h"
 #include "engine/app/RunReport.h"
@@ -138,7 +139,11 @@ bool writtenSince(const std::string& path, std::filesystem::file_time_type since
 }  // namespace
 
 int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-        const std::vector<CommandInfo>& commands) {
+        const std::vector<CommandInfo>& gameCommands) {
+  if (!args.empty() && args[0] == "check")
+    return runCheckCommand(std::vector<std::string>(args.begin() + 1, args.end()), out, err);
+  std::vector<CommandInfo> commands = gameCommands;
+  commands.push_back({kCheckUsage, kCheckSummary});
   CommandLine cl = CommandLine::parse(args);
   if (!cl.error.empty()) {
     err << "hush: " << cl.error << std::endl;
@@ -197,8 +202,11 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     }
     log::info("Level loaded: " + config.levelPath + " (" + std::to_string(world.objectCount()) + " objects)");
     int status = mainLoop(world, config, cl.benchmark, out);
-    // A script's verb that failed ended the run: its line says why.
-    if (const ScriptDriver* driver = world.system<ScriptDriver>(); driver && !driver->failure().empty()) {
+    // A script's verb that failed ended the run, or the frames ran out with
+    // a walkthrough's steps left: its line says why.
+    ScriptDriver* driver = world.system<ScriptDriver>();
+    if (driver && !world.quitRequested()) driver->runEnded(static_cast<long long>(world.time().frame));
+    if (driver && !driver->failure().empty()) {
       err << driver->failure() << std::endl;
       status = ScriptDriver::kExitStatus;
     }

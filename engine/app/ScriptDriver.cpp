@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "engine/app/ReportFields.h"
+#include "engine/app/ScriptControls.h"
 #include "engine/app/ViewAim.h"
 #include "engine/core/Printable.h"
 #include "engine/core/SystemInstallers.h"
@@ -13,7 +14,9 @@
 #include "engine/input/InputSystem.h"
 #include "engine/nav/NavigationSystem.h"
 #include "engine/physics/CharacterController.h"
+#include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/FloatingJoystick.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiGraphic.h"
 #include "engine/ui/UiSystem.h"
@@ -32,6 +35,11 @@ constexpr float kStuckDistance = 0.3f;
 // face: done when the view is this close (degrees) and has settled.
 constexpr float kFaced = 1.5f;
 constexpr float kSettled = 0.5f;
+// use in touch mode: how long the interaction button may take to show.
+constexpr double kUseLimit = 2.0;
+// The finger on the movement stick in touch mode (the mouse is finger 0,
+// the look's finger 7).
+constexpr int kStickFinger = 8;
 
 std::string metres(float m) {
   char text[32];
@@ -66,6 +74,15 @@ Vec3 aimPoint(const SceneObject& o) {
   return o.transform().position();
 }
 
+// Where a walk to the object ends: the navigation mesh's nearest point to
+// it, looked for ever farther out.
+std::optional<Vec3> goalFor(const NavMesh& mesh, const SceneObject& target) {
+  const Vec3 at = aimPoint(target);
+  for (float radius : {1.0f, 2.0f, 4.0f})
+    if (std::optional<Vec3> goal = mesh.nearestPoint(at, radius)) return goal;
+  return std::nullopt;
+}
+
 // The player's body: the first object above the main camera that carries a
 // character controller.
 CharacterController* bodyOf(const Camera& camera) {
@@ -76,10 +93,68 @@ CharacterController* bodyOf(const Camera& camera) {
 
 Vec3 feetOf(const CharacterController& cc) { return cc.worldCenter() - Vec3(0, cc.worldHeight() * 0.5f, 0); }
 
+// The object in front of the body on its way (a closed door, furniture), for
+// the message of a walk that got stuck; empty when the way looks clear.
+std::string inTheWay(World& world, const CharacterController& body, const Vec3& toward) {
+  const Vec3 way(toward.x, 0, toward.z);
+  if (glm::length(way) < 1e-4f) return {};
+  RaycastHit hit;
+  const float reach = body.worldRadius() + 0.5f;
+  if (!Physics::raycast(world, body.worldCenter(), glm::normalize(way), hit, reach, physics::kDefaultRayLayers,
+                        QueryTriggers::Ignore) ||
+      !hit.object || hit.object == &body.object())
+    return {};
+  return hit.object->path();
+}
+
 void holdAxes(float horizontal, float vertical, std::vector<InputEvent>& out) {
   out.push_back(InputEvent::axisValue("Horizontal", horizontal));
   out.push_back(InputEvent::axisValue("Vertical", vertical));
 }
+
+// The centre of a user-interface element on the screen.
+Vec2 centreOf(ui::RectTransform& rect) {
+  const auto corners = rect.worldCorners();
+  return (corners[0] + corners[2]) * 0.5f;
+}
+
+// The movement input: the keyboard's axes, or in touch mode a finger on the
+// on-screen stick, put down in the middle of its area and held off that
+// point by the direction times the stick's radius.
+class MoveInput {
+ public:
+  void hold(World& world, float horizontal, float vertical, std::vector<InputEvent>& out) {
+    const InputSystem* input = world.system<InputSystem>();
+    ui::FloatingJoystick* stick = input && input->isMobile() ? world.findComponent<ui::FloatingJoystick>() : nullptr;
+    auto* area = stick ? stick->object().getComponent<ui::RectTransform>() : nullptr;
+    if (!area) {
+      holdAxes(horizontal, vertical, out);
+      return;
+    }
+    if (!down_) {
+      origin_ = centreOf(*area);
+      down_ = true;
+      out.push_back(InputEvent::touch(InputEvent::Type::TouchDown, kStickFinger, origin_));
+      return;
+    }
+    float radius = 60.0f;
+    if (ui::RectTransform* bg = stick->background.get()) {
+      const auto c = bg->worldCorners();
+      radius = 0.5f * std::min(glm::length(c[3] - c[0]), glm::length(c[1] - c[0]));
+    }
+    out.push_back(
+        InputEvent::touch(InputEvent::Type::TouchMove, kStickFinger, origin_ + Vec2(horizontal, vertical) * radius));
+  }
+  void release(std::vector<InputEvent>& out) {
+    if (down_) out.push_back(InputEvent::touch(InputEvent::Type::TouchUp, kStickFinger, origin_));
+    down_ = false;
+    holdAxes(0, 0, out);
+  }
+
+ private:
+  bool down_ = false;
+  Vec2 origin_{0, 0};
+};
 
 }  // namespace
 
@@ -87,10 +162,11 @@ void holdAxes(float horizontal, float vertical, std::vector<InputEvent>& out) {
 struct ScriptDriver::Verb {
   double started = 0.0;
   int frames = 0;
-  SceneObject* target = nullptr;
-  Camera* camera = nullptr;
-  CharacterController* body = nullptr;
-  ViewAim aim;
+  // Held weakly: any of them may be destroyed while the verb runs.
+  Ref<SceneObject> target;
+  Ref<Camera> camera;
+  Ref<CharacterController> body;
+  MoveInput move;
   // goto
   Vec3 goal{0, 0, 0};
   std::vector<Vec3> path;
@@ -98,7 +174,8 @@ struct ScriptDriver::Verb {
   double lastCheck = 0.0;
   Vec3 lastFeet{0, 0, 0};
   int stuck = 0;
-  // press
+  std::string blocker;  // what stood in the way when the walk last got stuck
+  // press, use: the button is down
   bool clicked = false;
 };
 
@@ -126,11 +203,22 @@ ScriptVerbRunner::Progress ScriptDriver::fail(const TimedInputEvent& line, const
   const InputSystem* input = world_.system<InputSystem>();
   const std::string source = input && input->script() ? input->script()->source() : "<script>";
   failure_ = printable(source + ":" + std::to_string(line.line) + ": " + problem);
-  if (verb_) verb_->aim.release(out);
-  holdAxes(0, 0, out);
+  aim_.release(out);
+  if (verb_) verb_->move.release(out);
   verb_.reset();
   world_.requestQuit();
   return Progress::Failed;
+}
+
+void ScriptDriver::runEnded(long long frames) {
+  const InputSystem* input = world_.system<InputSystem>();
+  const TimedInputEvent* left = input ? input->scriptLine() : nullptr;
+  if (!failure_.empty() || !left) return;
+  const auto& lines = input->script()->events();
+  if (std::none_of(lines.begin(), lines.end(), [](const TimedInputEvent& l) { return l.verb.has_value(); })) return;
+  const std::string step = left->verb ? InputScript::format(*left->verb) : InputScript::format(left->event);
+  failure_ = printable(input->script()->source() + ":" + std::to_string(left->line) + ": " + step +
+                       ": not done when the run's " + std::to_string(frames) + " frames ended");
 }
 
 ScriptVerbRunner::Progress ScriptDriver::runVerb(const TimedInputEvent& line, bool first,
@@ -158,7 +246,7 @@ ScriptVerbRunner::Progress ScriptDriver::runVerb(const TimedInputEvent& line, bo
       progress = press(line, out);
       break;
     case ScriptVerb::Kind::Use:
-      progress = use(out);
+      progress = use(line, out);
       break;
     case ScriptVerb::Kind::WaitUntil:
     case ScriptVerb::Kind::Expect:
@@ -176,32 +264,33 @@ ScriptVerbRunner::Progress ScriptDriver::walk(const TimedInputEvent& line, bool 
   Verb& w = *verb_;
   NavigationSystem* nav = world_.system<NavigationSystem>();
   NavMesh* mesh = nav ? nav->mesh(world_) : nullptr;
+  if (!mesh) return fail(line, InputScript::format(v) + ": the level has no navigation mesh", out);
   if (first) {
     w.camera = Camera::mainCamera(world_);
     w.body = w.camera ? bodyOf(*w.camera) : nullptr;
-    if (!w.body) return fail(line, "goto: no player to walk (no character controller above the main camera)", out);
-    if (!mesh) return fail(line, "goto: the level has no navigation mesh", out);
-    const Vec3 at = aimPoint(*w.target);
-    std::optional<Vec3> goal;
-    for (float radius : {1.0f, 2.0f, 4.0f})
-      if (!goal) goal = mesh->nearestPoint(at, radius);
+    if (!w.body)
+      return fail(line, InputScript::format(v) + ": no player to walk (no character controller above the main camera)",
+                  out);
+    const std::optional<Vec3> goal = goalFor(*mesh, *w.target);
     if (!goal) return fail(line, InputScript::format(v) + ": it stands off the navigation mesh", out);
     w.goal = *goal;
     w.lastCheck = world_.time().time;
     w.lastFeet = feetOf(*w.body);
   }
-  if (!w.camera || !w.camera->object().activeInScene())
+  if (!w.camera || !w.body || !w.camera->object().activeInScene())
     return fail(line, InputScript::format(v) + ": the player's camera is gone", out);
   const Vec3 feet = feetOf(*w.body);
   const float away = flatDistance(feet, w.goal);
   if (away <= kArrive && std::abs(feet.y - w.goal.y) < kStoreyHeight) {
-    holdAxes(0, 0, out);
-    w.aim.release(out);
+    w.move.release(out);
+    aim_.release(out);
     return Progress::Done;
   }
   const double lim = limit(v, kGotoLimit);
   if (elapsed() > lim)
-    return fail(line, InputScript::format(v) + ": not there within " + seconds(lim) + ", " + metres(away) + " away",
+    return fail(line,
+                InputScript::format(v) + ": not there within " + seconds(lim) + ", " + metres(away) + " away" +
+                    (w.blocker.empty() ? "" : ", stuck at " + w.blocker),
                 out);
 
   // Walls, furniture or a closed door: plan again from here, and step
@@ -210,12 +299,16 @@ ScriptVerbRunner::Progress ScriptDriver::walk(const TimedInputEvent& line, bool 
   if (world_.time().time - w.lastCheck >= kStuckTime) {
     const bool stuck = flatDistance(feet, w.lastFeet) < kStuckDistance;
     w.stuck = stuck ? w.stuck + 1 : 0;
+    if (stuck && !w.path.empty()) w.blocker = inTheWay(world_, *w.body, w.path[w.corner] - feet);
+    if (!stuck) w.blocker.clear();
     if (stuck) w.path.clear();
     sidestep = stuck && w.stuck % 2 == 0;
     w.lastCheck = world_.time().time;
     w.lastFeet = feet;
   }
   if (w.path.empty()) {
+    // The target may have moved (a door swung, something carried).
+    if (const std::optional<Vec3> goal = goalFor(*mesh, *w.target)) w.goal = *goal;
     w.path = mesh->findPath(feet, w.goal);
     w.corner = 0;
     if (w.path.empty())
@@ -225,7 +318,7 @@ ScriptVerbRunner::Progress ScriptDriver::walk(const TimedInputEvent& line, bool 
 
   const Vec3 next = w.path[w.corner];
   Heading toward = Heading::of(Vec3(next.x - feet.x, 0, next.z - feet.z));
-  w.aim.steer(world_, *w.camera, toward, out);
+  aim_.steer(world_, *w.camera, toward, out);
   // Movement follows the view's flattened axes: split the way to go into
   // forward and sideways parts of the view as it is now.
   const float off = glm::radians(wrapDegrees(toward.yaw - Heading::of(w.camera->object().transform().forward()).yaw));
@@ -233,7 +326,7 @@ ScriptVerbRunner::Progress ScriptDriver::walk(const TimedInputEvent& line, bool 
   const float speed = last ? std::clamp(away / 0.6f, 0.4f, 1.0f) : 1.0f;
   float horizontal = std::sin(off) * speed, vertical = std::cos(off) * speed;
   if (sidestep) std::swap(horizontal, vertical);
-  holdAxes(horizontal, vertical, out);
+  w.move.hold(world_, horizontal, vertical, out);
   return Progress::Running;
 }
 
@@ -246,9 +339,9 @@ ScriptVerbRunner::Progress ScriptDriver::face(const TimedInputEvent& line, bool 
   if (!f.camera || !f.camera->object().activeInScene())
     return fail(line, InputScript::format(v) + ": no player's camera to turn", out);
   const Vec3 eye = f.camera->object().transform().position();
-  const float off = f.aim.steer(world_, *f.camera, Heading::of(aimPoint(*f.target) - eye), out);
-  if (off <= kFaced && f.aim.pending(world_.time().time) <= kSettled) {
-    f.aim.release(out);
+  const float off = aim_.steer(world_, *f.camera, Heading::of(aimPoint(*f.target) - eye), out);
+  if (off <= kFaced && aim_.pending(world_.time().time) <= kSettled) {
+    aim_.release(out);
     return Progress::Done;
   }
   const double lim = limit(v, kFaceLimit);
@@ -263,23 +356,27 @@ ScriptVerbRunner::Progress ScriptDriver::face(const TimedInputEvent& line, bool 
 // --- press, use --------------------------------------------------------------------
 
 ScriptVerbRunner::Progress ScriptDriver::press(const TimedInputEvent& line, std::vector<InputEvent>& out) {
-  const ScriptVerb& v = *line.verb;
+  return click(line, InputScript::format(*line.verb), *verb_->target, limit(*line.verb, kPressLimit), out);
+}
+
+// A click (a tap in touch mode, where the mouse is finger 0) on the
+// element's centre, once it is shown and nothing covers it there.
+ScriptVerbRunner::Progress ScriptDriver::click(const TimedInputEvent& line, const std::string& what,
+                                               SceneObject& target, double lim, std::vector<InputEvent>& out) {
   Verb& p = *verb_;
   if (p.clicked) {
     out.push_back(InputEvent::mouseUp(MouseButton::Left));
     return Progress::Done;
   }
-  // Clicked once it is shown and nothing covers its centre.
-  auto* rect = p.target->getComponent<ui::RectTransform>();
+  auto* rect = target.getComponent<ui::RectTransform>();
   std::string problem = "not shown";
   if (!rect) {
     problem = "not a user-interface element";
-  } else if (p.target->activeInScene()) {
-    const auto corners = rect->worldCorners();
-    const Vec2 centre = (corners[0] + corners[2]) * 0.5f;
+  } else if (target.activeInScene()) {
+    const Vec2 centre = centreOf(*rect);
     ui::UiSystem* ui = world_.system<ui::UiSystem>();
     ui::UiGraphic* hit = ui ? ui->raycast(world_, centre) : nullptr;
-    if (hit && (&hit->object() == p.target || hit->object().isDescendantOf(*p.target))) {
+    if (hit && (&hit->object() == &target || hit->object().isDescendantOf(target))) {
       out.push_back(InputEvent::mouseMove(centre));
       out.push_back(InputEvent::mouseDown(MouseButton::Left));
       p.clicked = true;
@@ -287,19 +384,32 @@ ScriptVerbRunner::Progress ScriptDriver::press(const TimedInputEvent& line, std:
     }
     problem = hit ? "covered by " + hit->object().path() : "not under the pointer at its centre";
   }
-  const double lim = limit(v, kPressLimit);
-  if (!rect || elapsed() > lim)
-    return fail(line, InputScript::format(v) + ": " + problem + " after " + seconds(lim), out);
+  if (!rect || elapsed() > lim) return fail(line, what + ": " + problem + " after " + seconds(lim), out);
   return Progress::Running;
 }
 
-ScriptVerbRunner::Progress ScriptDriver::use(std::vector<InputEvent>& out) {
-  if (verb_->frames == 0) {
-    out.push_back(InputEvent::keyDown(Key::E));
+// E on a desktop, once the interaction button shows that something usable
+// is in view (E does nothing before); in touch mode a tap on that button.
+ScriptVerbRunner::Progress ScriptDriver::use(const TimedInputEvent& line, std::vector<InputEvent>& out) {
+  const InputSystem* input = world_.system<InputSystem>();
+  SceneObject* button = ScriptControls::interactionButton(world_);
+  const std::string what = button ? "use: the interaction button " + button->path() : "use";
+  if (input && input->isMobile()) {
+    if (!button) return fail(line, "use: the game has no interaction button to tap", out);
+    return click(line, what, *button, kUseLimit, out);
+  }
+  Verb& u = *verb_;
+  if (u.clicked) {
+    out.push_back(InputEvent::keyUp(Key::E));
+    return Progress::Done;
+  }
+  if (button && !button->activeInScene()) {
+    if (elapsed() > kUseLimit) return fail(line, what + ": not shown after " + seconds(kUseLimit), out);
     return Progress::Running;
   }
-  out.push_back(InputEvent::keyUp(Key::E));
-  return Progress::Done;
+  out.push_back(InputEvent::keyDown(Key::E));
+  u.clicked = true;
+  return Progress::Running;
 }
 
 // --- wait until, expect --------------------------------------------------------------

@@ -10,12 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/app/ViewAim.h"
 #include "engine/core/WorldSystem.h"
 #include "engine/input/InputScript.h"
 
 namespace hush {
+class SceneObject;
 class World;
-}
+}  // namespace hush
 
 namespace hush::app {
 
@@ -37,6 +39,9 @@ class ScriptDriver : public WorldSystem, public ScriptVerbRunner {
   Progress runVerb(const TimedInputEvent& line, bool first, std::vector<InputEvent>& out) override;
   // The failed verb's line; empty while none failed.
   const std::string& failure() const { return failure_; }
+  // Called when the run ends by its frame limit: a walkthrough (a script
+  // with verbs) that has steps left did not finish, which fails it as well.
+  void runEnded(long long frames);
 
   // The first line whose `wait until` or `expect` names no report field,
   // as "<file>:<line>: ..."; empty when every one is known.
@@ -48,13 +53,16 @@ class ScriptDriver : public WorldSystem, public ScriptVerbRunner {
   Progress walk(const TimedInputEvent& line, bool first, std::vector<InputEvent>& out);
   Progress face(const TimedInputEvent& line, bool first, std::vector<InputEvent>& out);
   Progress press(const TimedInputEvent& line, std::vector<InputEvent>& out);
-  Progress use(std::vector<InputEvent>& out);
+  Progress click(const TimedInputEvent& line, const std::string& what, SceneObject& target, double limit,
+                 std::vector<InputEvent>& out);
+  Progress use(const TimedInputEvent& line, std::vector<InputEvent>& out);
   Progress field(const TimedInputEvent& line, std::vector<InputEvent>& out);
   double elapsed() const;
   double limit(const ScriptVerb& v, double fallback) const { return v.limit > 0 ? v.limit : fallback; }
 
   World& world_;
   std::unique_ptr<Verb> verb_;
+  ViewAim aim_;  // kept from verb to verb: it learns how the look turns
   std::string failure_;
 };
 

@@ -17,8 +17,19 @@ constexpr float kGain = 0.5f;
 constexpr float kMaxStep = 12.0f;
 // The finger that looks around in touch mode; the mouse is finger 0.
 constexpr int kLookFinger = 7;
-// How far the finger drags before it is lifted and put down again.
-constexpr float kDragReach = 250.0f;
+// The longest drag of one frame, the shortest worth making, and how close
+// to the screen's edge a finger goes (pixels).
+constexpr float kDragReach = 200.0f;
+constexpr float kLeastDrag = 2.0f;
+constexpr float kEdge = 8.0f;
+// Learning the look's scale: what is kept of the fit from frame to frame,
+// and its bounds.
+constexpr float kForget = 0.97f;
+constexpr float kMinScale = 0.2f, kMaxScale = 8.0f;
+
+float share(double now, double since) {
+  return static_cast<float>(std::clamp((now - since) / ViewAim::kLookSmoothing, 0.0, 1.0));
+}
 
 }  // namespace
 
@@ -36,11 +47,29 @@ Heading Heading::of(const Vec3& d) {
 Heading ViewAim::pendingTurn(double now) const {
   Heading h;
   for (const Turn& t : turns_) {
-    const float left = static_cast<float>(std::max(0.0, 1.0 - (now - t.time) / kLookSmoothing));
-    h.yaw += t.yaw * left;
-    h.pitch += t.pitch * left;
+    const float left = 1.0f - share(now, t.time);
+    h.yaw += t.yaw * left * scale_;
+    h.pitch += t.pitch * left * scale_;
   }
   return h;
+}
+
+// Compares the view's turn since the last frame with what the turns asked
+// for should have given: a least-squares fit over the recent frames, as the
+// look's easing makes single frames uneven. Only the yaw: its turns add up,
+// where each new pitch replaces the one before.
+void ViewAim::learn(const Heading& current, double now) {
+  if (watched_) {
+    float due = 0.0f;
+    for (const Turn& t : turns_) due += t.yaw * (share(now, t.time) - share(lastTime_, t.time));
+    const float seen = wrapDegrees(current.yaw - last_.yaw);
+    seenTimesDue_ = seenTimesDue_ * kForget + seen * due;
+    dueSquared_ = dueSquared_ * kForget + due * due;
+    scale_ = std::clamp(seenTimesDue_ / dueSquared_, kMinScale, kMaxScale);
+  }
+  watched_ = true;
+  last_ = current;
+  lastTime_ = now;
 }
 
 float ViewAim::pending(double now) const {
@@ -50,56 +79,70 @@ float ViewAim::pending(double now) const {
 
 float ViewAim::steer(World& world, const Camera& view, Heading target, std::vector<InputEvent>& out) {
   const double now = world.time().time;
-  while (!turns_.empty() && now - turns_.front().time >= kLookSmoothing) turns_.pop_front();
   const Heading current = Heading::of(view.object().transform().forward());
+  learn(current, now);
+  while (!turns_.empty() && now - turns_.front().time >= kLookSmoothing) turns_.pop_front();
   const Heading coming = pendingTurn(now);
   const float yawOff = wrapDegrees(target.yaw - current.yaw);
   const float pitchOff = target.pitch - current.pitch;
-  const float yaw = std::clamp(wrapDegrees(yawOff - coming.yaw) * kGain, -kMaxStep, kMaxStep);
-  const float pitch = std::clamp((pitchOff - coming.pitch) * kGain, -kMaxStep, kMaxStep);
+  // Asked in the look's own degrees: what the view should turn over the scale.
+  const float yaw = std::clamp(wrapDegrees(yawOff - coming.yaw) * kGain, -kMaxStep, kMaxStep) / scale_;
+  const float pitch = std::clamp((pitchOff - coming.pitch) * kGain, -kMaxStep, kMaxStep) / scale_;
   // The look turns by a tenth of a degree per pixel; up is +y, pitch is down.
   const float perDegree = 1.0f / InputSystem::kMouseAxisPerPixel;
-  if ((std::abs(yaw) > 0.01f || std::abs(pitch) > 0.01f) && look(world, yaw * perDegree, -pitch * perDegree, out))
-    turns_.push_back({now, yaw, pitch});
+  if (std::abs(yaw) > 0.01f || std::abs(pitch) > 0.01f)
+    if (const float part = look(world, yaw * perDegree, -pitch * perDegree, out); part > 0.0f)
+      turns_.push_back({now, yaw * part, pitch * part});
   return std::max(std::abs(yawOff), std::abs(pitchOff));
 }
 
-bool ViewAim::look(World& world, float dx, float dy, std::vector<InputEvent>& out) {
+// Whether a finger there looks around: on the screen, over no control (a
+// finger that slides onto one lets go of the view).
+bool ViewAim::openScreen(World& world, Vec2 p) const {
+  const World::Screen& s = world.screen();
+  if (p.x < kEdge || p.y < kEdge || p.x > s.width - kEdge || p.y > s.height - kEdge) return false;
+  ui::UiSystem* ui = world.system<ui::UiSystem>();
+  return !ui || !ui->raycast(world, p);
+}
+
+float ViewAim::look(World& world, float dx, float dy, std::vector<InputEvent>& out) {
   const InputSystem* input = world.system<InputSystem>();
   if (!input || !input->isMobile()) {
     out.push_back(InputEvent::mouseDelta({dx, dy}));
-    return true;
+    return 1.0f;
   }
   // A finger takes the view only in the frame it comes down, over open
   // screen; it turns the view from its next move on.
-  if (fingerDown_ && glm::length(finger_ + Vec2(dx, dy) - anchor_) > kDragReach) {
-    out.push_back(InputEvent::touch(InputEvent::Type::TouchUp, kLookFinger, finger_));
-    fingerDown_ = false;
-    return false;
-  }
   if (!fingerDown_) {
     const World::Screen& s = world.screen();
-    anchor_ = {s.width * 0.5f, s.height * 0.5f};
-    if (ui::UiSystem* ui = world.system<ui::UiSystem>()) {
-      for (Vec2 at : {Vec2(0.5f, 0.5f), Vec2(0.65f, 0.6f), Vec2(0.35f, 0.6f), Vec2(0.5f, 0.75f)}) {
-        anchor_ = {s.width * at.x, s.height * at.y};
-        if (!ui->raycast(world, anchor_)) break;
-      }
+    for (Vec2 at : {Vec2(0.6f, 0.6f), Vec2(0.5f, 0.5f), Vec2(0.65f, 0.4f), Vec2(0.45f, 0.75f)}) {
+      finger_ = {s.width * at.x, s.height * at.y};
+      if (openScreen(world, finger_)) break;
     }
-    finger_ = anchor_;
     fingerDown_ = true;
     out.push_back(InputEvent::touch(InputEvent::Type::TouchDown, kLookFinger, finger_));
-    return false;
+    return 0.0f;
   }
-  finger_ += Vec2(dx, dy);
+  // As much of the drag as open screen allows; none: lift the finger, to put
+  // it down again where there is room.
+  float part = std::min(1.0f, kDragReach / std::max(glm::length(Vec2(dx, dy)), 1e-3f));
+  while (part * glm::length(Vec2(dx, dy)) >= kLeastDrag && !openScreen(world, finger_ + Vec2(dx, dy) * part))
+    part *= 0.5f;
+  if (part * glm::length(Vec2(dx, dy)) < kLeastDrag) {
+    out.push_back(InputEvent::touch(InputEvent::Type::TouchUp, kLookFinger, finger_));
+    fingerDown_ = false;
+    return 0.0f;
+  }
+  finger_ += Vec2(dx, dy) * part;
   out.push_back(InputEvent::touch(InputEvent::Type::TouchMove, kLookFinger, finger_));
-  return true;
+  return part;
 }
 
 void ViewAim::release(std::vector<InputEvent>& out) {
   if (fingerDown_) out.push_back(InputEvent::touch(InputEvent::Type::TouchUp, kLookFinger, finger_));
   fingerDown_ = false;
   turns_.clear();
+  watched_ = false;
 }
 
 }  // namespace hush::app

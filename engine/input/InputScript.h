@@ -99,6 +99,8 @@ class InputScriptPlayer {
   // Stops playing (a verb failed; the run ends).
   void stop() { next_ = script_.events().size(); }
   const InputScript& script() const { return script_; }
+  // The line playing or due next; null once finished.
+  const TimedInputEvent* current() const { return finished() ? nullptr : &script_.events()[next_]; }
 
  private:
   bool due(const TimedInputEvent& line, std::uint64_t frame, double time) const;

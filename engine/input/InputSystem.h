@@ -54,8 +54,9 @@ class InputSystem : public WorldSystem {
     player_->setVerbRunner(verbRunner_);
   }
   bool scriptFinished() const { return !player_ || player_->finished(); }
-  // The script being played, if any.
+  // The script being played, if any, and its line playing or due next.
   const InputScript* script() const { return player_ ? &player_->script() : nullptr; }
+  const TimedInputEvent* scriptLine() const { return player_ ? player_->current() : nullptr; }
   // Plays the verbs of scripts (goto, expect...); the program sets it.
   void setVerbRunner(ScriptVerbRunner* runner) {
     verbRunner_ = runner;

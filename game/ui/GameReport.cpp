@@ -1,10 +1,13 @@
 // The run report's "game" object: the current task's key and the panels
-// shown; input scripts read the same as the fields "task" and "panel".
+// shown; input scripts read the same as the fields "task" and "panel", and
+// tap the interaction prompt's button for `use` in touch mode.
 #include <nlohmann/json.hpp>
 
 #include "engine/app/ReportFields.h"
 #include "engine/app/RunReport.h"
+#include "engine/app/ScriptControls.h"
 #include "engine/core/World.h"
+#include "engine/ui/Button.h"
 #include "game/ui/TaskSystem.h"
 #include "game/ui/UIController.h"
 
@@ -31,6 +34,13 @@ nlohmann::json panelsShown(const hush::World& world) {
   return shown;
 }
 
+hush::SceneObject* interactionButton(const hush::World& world) {
+  const UIController* ui = world.findComponent<UIController>(true);
+  hush::SceneObject* panel = ui ? ui->interactionPanel.get() : nullptr;
+  hush::ui::Button* button = panel ? panel->getComponentInChildren<hush::ui::Button>(true) : nullptr;
+  return button ? &button->object() : panel;
+}
+
 std::string gameReport(const hush::World& world) {
   nlohmann::ordered_json game;
   game["task"] = taskKey(world);
@@ -40,6 +50,7 @@ std::string gameReport(const hush::World& world) {
 
 [[maybe_unused]] const bool kReported = hush::app::RunReport::contribute("game", gameReport) &&
                                         hush::app::ReportFields::add("task", taskKey) &&
-                                        hush::app::ReportFields::add("panel", panelsShown);
+                                        hush::app::ReportFields::add("panel", panelsShown) &&
+                                        hush::app::ScriptControls::setInteractionButton(interactionButton);
 
 }  // namespace

@@ -236,6 +236,20 @@ TEST(Program, ShapeCommandAcceptsUtf8AndRefusesBrokenBytes) {
   EXPECT_FALSE(bad.err.empty());
 }
 
+TEST(Program, CheckCommandIsListedAndExitsByWhatItFinds) {
+  EXPECT_NE(runHush({"--help"}).out.find("hush check [--level <folder>]"), std::string::npos);
+  ProcessResult clean = runHush({"check", "--level", kTiny});
+  EXPECT_EQ(clean.exitCode, 0) << clean.out << clean.err;
+  EXPECT_EQ(clean.out, "");
+  const std::string broken = std::string(HUSH_TEST_DIR) + "/fixtures/broken_level";
+  ProcessResult refused = runHush({"check", "--level", broken});
+  EXPECT_EQ(refused.exitCode, 2);
+  EXPECT_EQ(refused.err, broken + "/level.json: /Room/Lamp: components[0]: unknown component type 'NoSuchComponent'\n");
+  ProcessResult bad = runHush({"check", "--frames", "3"});
+  EXPECT_EQ(bad.exitCode, 2);
+  EXPECT_EQ(bad.err, "hush check: unexpected argument '--frames' (see hush check --help)\n");
+}
+
 // --- the command line on its own ---------------------------------------------
 
 TEST(CommandLine, ModesAndOptionsFillTheEngineConfig) {

@@ -1,6 +1,7 @@
-"""Furniture and fittings of a lived-in house. Every piece faces -Z: its doors,
-drawers, seat and screen open towards -Z (a bed's head is at +Z). Sizes are
-metres; every size has a default of believable proportions."""
+"""Furniture and fittings of a lived-in house. The kinds are drawn facing -Z:
+doors, drawers, seats and screens open towards -Z (a bed's head is at +Z);
+the chair alone faces +Z (a kit may turn its pieces, see kitgen.py). Sizes
+are metres; every size has a default of believable proportions."""
 import random
 
 from parts import get, part, row, slot
@@ -128,12 +129,12 @@ def cabinet(s):
         parts.append(part("Door %d" % (i + 1), [a + 0.004, plinth + 0.01, -d / 2 - 0.02], [b - 0.004, door_top, -d / 2], doors))
         hx = b - 0.05 if i % 2 == 0 else a + 0.05  # handles by the meeting edges
         parts.append(part("Handle %d" % (i + 1), [hx - 0.01, door_top - 0.16, -d / 2 - 0.045], [hx + 0.01, door_top - 0.04, -d / 2 - 0.02],
-                          handles, collide=False))
+                          handles, group="Details"))
         if drawer:
             parts.append(part("Drawer %d" % (i + 1), [a + 0.004, door_top + 0.01, -d / 2 - 0.02], [b - 0.004, door_top + 0.01 + drawer, -d / 2],
                               doors))
             parts.append(part("Drawer Handle %d" % (i + 1), [cx - 0.06, door_top + 0.01 + drawer / 2 - 0.01, -d / 2 - 0.04],
-                              [cx + 0.06, door_top + 0.01 + drawer / 2 + 0.01, -d / 2 - 0.02], handles, collide=False))
+                              [cx + 0.06, door_top + 0.01 + drawer / 2 + 0.01, -d / 2 - 0.02], handles, group="Details"))
     return parts
 
 
@@ -173,8 +174,8 @@ def fridge(s):
             part("Grille", [-w / 2 + 0.03, 0.015, -d / 2 - 0.01], [w / 2 - 0.03, 0.08, -d / 2], grille, collide=False),
             part("Door", [-w / 2 + 0.005, 0.09, -d / 2 - 0.05], [w / 2 - 0.005, split - 0.01, -d / 2], body),
             part("Freezer Door", [-w / 2 + 0.005, split + 0.01, -d / 2 - 0.05], [w / 2 - 0.005, h - 0.01, -d / 2], body),
-            part("Handle", [hx - 0.015, split - 0.45, -d / 2 - 0.09], [hx + 0.015, split - 0.05, -d / 2 - 0.05], handles, collide=False),
-            part("Freezer Handle", [hx - 0.015, split + 0.06, -d / 2 - 0.09], [hx + 0.015, split + 0.3, -d / 2 - 0.05], handles, collide=False)]
+            part("Handle", [hx - 0.015, split - 0.45, -d / 2 - 0.09], [hx + 0.015, split - 0.05, -d / 2 - 0.05], handles, group="Details"),
+            part("Freezer Handle", [hx - 0.015, split + 0.06, -d / 2 - 0.09], [hx + 0.015, split + 0.3, -d / 2 - 0.05], handles, group="Details")]
 
 
 def stove(s):
@@ -188,11 +189,11 @@ def stove(s):
              part("Oven Window", [-w / 2 + 0.1, 0.25, -d / 2 - 0.035], [w / 2 - 0.1, h - 0.32, -d / 2 - 0.03], glass, collide=False),
              part("Oven Handle", [-w / 2 + 0.08, h - 0.22, -d / 2 - 0.07], [w / 2 - 0.08, h - 0.2, -d / 2 - 0.03], handles, collide=False)]
     for i, (x, z, r) in enumerate([(-0.14, -0.12, 0.09), (0.14, -0.12, 0.07), (-0.14, 0.14, 0.07), (0.14, 0.14, 0.09)]):
-        parts.append(part("Burner %d" % (i + 1), [x - r, h, z - r], [x + r, h + 0.02, z + r], burners, shape="cylinder", collide=False))
+        parts.append(part("Burner %d" % (i + 1), [x - r, h, z - r], [x + r, h + 0.02, z + r], burners, shape="cylinder", group="Details"))
     for i, (a, b) in enumerate(row(4, -w / 2 + 0.08, w / 2 - 0.08)):
         x = (a + b) / 2
         parts.append(part("Knob %d" % (i + 1), [x - 0.02, h - 0.1, -d / 2 - 0.03], [x + 0.02, h - 0.06, -d / 2], handles,
-                          shape="cylinder", axis="z", segments=8, collide=False))
+                          shape="cylinder", axis="z", segments=8, group="Details"))
     return parts
 
 
@@ -316,7 +317,7 @@ def desk(s):
         parts.append(part("Drawer %d" % (i + 1), [w / 2 - pw + 0.01, a, -d / 2 + 0.01], [w / 2 - 0.03, b - 0.01, -d / 2 + 0.03], body))
         c = w / 2 - 0.02 - pw / 2
         parts.append(part("Knob %d" % (i + 1), [c - 0.05, (a + b) / 2 - 0.01, -d / 2 - 0.005], [c + 0.05, (a + b) / 2 + 0.01, -d / 2 + 0.01],
-                          handles, collide=False))
+                          handles, group="Details"))
     return parts
 
 
@@ -401,7 +402,7 @@ def workbench(s):
     for name, x, tw, th in hangs:
         x -= w / 2
         y = h + 0.62 - th if name != "Hammer Head" else h + 0.62
-        parts.append(part(name, [x - tw / 2, y, d / 2 - 0.05], [x + tw / 2, y + th, d / 2 - 0.03], tools, collide=False))
+        parts.append(part(name, [x - tw / 2, y, d / 2 - 0.05], [x + tw / 2, y + th, d / 2 - 0.03], tools, group="Details"))
     return parts
 
 
@@ -445,3 +446,63 @@ KINDS = {"table": table, "chair": chair, "bed": bed, "wardrobe": wardrobe, "shel
          "stove": stove, "closet": closet, "bookcase": bookcase, "rack": rack, "desk": desk, "bathtub": bathtub,
          "toilet": toilet, "sink": sink, "car": car, "workbench": workbench, "toy_box": toy_box, "floor_lamp": floor_lamp,
          "rug": rug}
+
+
+def door(s):
+    """width height thickness (materials: leaf, panels, handles): a
+    panelled door leaf standing on y = 0 from its hinge edge at x = 0 along
+    +X, so a level turns it about its own origin; knobs on both faces."""
+    w, h, t = get(s, "width", 0.86), get(s, "height", 2.02), get(s, "thickness", 0.04)
+    leaf, panels, handles = slot(s, "leaf"), slot(s, "panels", "leaf"), slot(s, "handles")
+    parts = [part("Leaf", [0, 0, -t / 2], [w, h, t / 2], leaf)]
+    for side in (-1, 1):
+        z0, z1 = (t / 2, t / 2 + 0.008) if side > 0 else (-t / 2 - 0.008, -t / 2)
+        for y0, y1 in ((0.12, 0.9), (1.1, h - 0.12)):
+            parts.append(part("Panel", [0.1, y0, z0], [w - 0.1, y1, z1], panels, group="Panels"))
+        k0, k1 = (t / 2, t / 2 + 0.06) if side > 0 else (-t / 2 - 0.06, -t / 2)
+        parts.append(part("Knob", [w - 0.1, 0.97, k0], [w - 0.04, 1.03, k1], handles, shape="cylinder", axis="z", segments=10,
+                          group="Details"))
+    return parts
+
+
+def key(s):
+    """length (materials: body): an old bit key lying on y = 0 along +X."""
+    n = get(s, "length", 0.08)
+    m = slot(s, "body")
+    return [part("Bow", [0, 0, -0.014], [0.028, 0.004, 0.014], m, shape="cylinder", segments=10),
+            part("Shank", [0.026, 0.0005, -0.003], [n, 0.0035, 0.003], m),
+            part("Bit", [n - 0.018, 0.0005, 0.003], [n - 0.004, 0.0035, 0.016], m)]
+
+
+def battery(s):
+    """(materials: body, band, caps): a large torch battery standing up."""
+    body, band, caps = slot(s, "body"), slot(s, "band", "body"), slot(s, "caps", "body")
+    r, h = 0.017, 0.061
+    return [part("Cell", [-r, 0, -r], [r, h, r], body, shape="cylinder", segments=12),
+            part("Band", [-r - 0.0005, h * 0.35, -r - 0.0005], [r + 0.0005, h * 0.65, r + 0.0005], band, shape="cylinder", segments=12),
+            part("Terminal", [-0.005, h, -0.005], [0.005, h + 0.0015, 0.005], caps, shape="cylinder", segments=8)]
+
+
+def cassette(s):
+    """(materials: shell, label, reels): an audio cassette lying flat."""
+    shell, label, reels = slot(s, "shell"), slot(s, "label"), slot(s, "reels")
+    w, d, h = 0.1, 0.063, 0.012
+    parts = [part("Shell", [-w / 2, 0, -d / 2], [w / 2, h, d / 2], shell),
+             part("Label", [-w / 2 + 0.008, h, -d / 2 + 0.006], [w / 2 - 0.008, h + 0.0008, d / 2 - 0.016], label)]
+    for x in (-0.021, 0.021):
+        parts.append(part("Reel", [x - 0.009, h, -0.009], [x + 0.009, h + 0.0012, 0.009], reels, shape="cylinder", segments=10,
+                          group="Reels"))
+    return parts
+
+
+def flask(s):
+    """radius height (materials: glass, cork): a round-bellied bottle with a
+    neck and a stopper, for potions and ingredients."""
+    r, h = get(s, "radius", 0.04), get(s, "height", 0.08)
+    glass, cork = slot(s, "glass"), slot(s, "cork")
+    return [part("Belly", [-r, 0, -r], [r, h, r], glass, shape="cylinder", segments=12),
+            part("Neck", [-r * 0.3, h, -r * 0.3], [r * 0.3, h + r * 1.2, r * 0.3], glass, shape="cylinder", segments=8),
+            part("Stopper", [-r * 0.33, h + r * 1.2, -r * 0.33], [r * 0.33, h + r * 1.55, r * 0.33], cork, shape="cylinder", segments=8)]
+
+
+KINDS.update(door=door, key=key, battery=battery, cassette=cassette, flask=flask)

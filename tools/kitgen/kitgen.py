@@ -27,8 +27,14 @@ not named there):
   box       size [x, y, z]
 and the house's furniture in tools/kitgen/furniture.py (sofa, cabinet,
 kitchen_counter, tv_stand, fridge, stove, closet, bookcase, rack, desk,
-bathtub, toilet, sink, car, workbench, toy_box, floor_lamp, rug), each
-described there.
+bathtub, toilet, sink, car, workbench, toy_box, floor_lamp, rug) and the
+story's props (door, key, battery, cassette, flask), each described there.
+
+A piece with "colliders": false is drawn only (a door leaf or a pick-up whose
+object in the level has a collider of its own). A piece's "turn" (degrees
+about +Y) turns it whole; a "turn" beside "pieces" is every piece's that
+names none: the house kit turns the furniture kinds, drawn facing -Z, to face
++Z, the game's forward, as the chair does.
 
 Coordinates are the game's: +X right, +Y up, +Z forward; a piece stands on
 y = 0, centred on x and z (a wall runs from x = 0 along +X, a stair climbs
@@ -277,6 +283,12 @@ def r(v):
     return round(v, 5)
 
 
+def gltf_yaw(degrees):
+    """The game's turn about +Y as a glTF rotation (its frame is mirrored)."""
+    half = math.radians(degrees) / 2
+    return [0.0, r(-math.sin(half)), 0.0, r(math.cos(half))]
+
+
 def extras_of(spec, mat, collide):
     extras = {"collider": "box" if collide else "none"}
     if "file" in mat:
@@ -298,7 +310,10 @@ def build(name, spec, materials):
     if spec.get("kind") not in KINDS:
         sys.exit("%s: kind must be one of %s" % (name, ", ".join(sorted(KINDS))))
     glb = Glb()
-    root = glb.node({"name": spec.get("name", name.replace("_", " ").title())})
+    root = {"name": spec.get("name", name.replace("_", " ").title())}
+    if spec.get("turn"):
+        root["rotation"] = gltf_yaw(spec["turn"])  # the whole piece turned, e.g. to face -Z like the rest
+    root = glb.node(root)
     groups = {}  # (group, material): the shapes drawn as one mesh
     for p in KINDS[spec["kind"]](spec):
         size = [b - a for a, b in zip(p["lo"], p["hi"])]
@@ -315,11 +330,9 @@ def build(name, spec, materials):
         else:
             mesh = glb.cylinder_mesh(size, material, p["axis"], p["segments"])
         n = {"name": p["name"], "mesh": mesh, "translation": [r(-centre[0]), r(centre[1]), r(centre[2])],
-             "extras": extras_of(spec, mat, p.get("collide", True))}
+             "extras": extras_of(spec, mat, p.get("collide", True) and spec.get("colliders", True))}
         if "yaw" in p:
-            # The game's turn about +Y, in glTF's mirrored frame.
-            half = math.radians(p["yaw"]) / 2
-            n["rotation"] = [0.0, r(-math.sin(half)), 0.0, r(math.cos(half))]
+            n["rotation"] = gltf_yaw(p["yaw"])
         glb.node(n, root)
     # Many small things (books, jars) in one material are one mesh, so they
     # cost one draw, not dozens.
@@ -337,6 +350,8 @@ def main():
     out = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(desc_path)), desc["output"]))
     os.makedirs(out, exist_ok=True)
     for name, spec in desc["pieces"].items():
+        if "turn" in desc and "turn" not in spec:
+            spec = dict(spec, turn=desc["turn"])
         with open(os.path.join(out, name + ".glb"), "wb") as f:
             f.write(build(name, spec, desc["materials"]))
         print("wrote", os.path.join(out, name + ".glb"))

@@ -214,14 +214,31 @@ def black_cover():
 
 
 def services(player_path, room_tones, teleport_marker, nav=None):
-    """The fade service, the sound pool, room tones, the navigation mesh and
-    the player's developer keys (K dies and stands up, T teleports, L flickers).
-    room_tones: (name, clip, volume) of looping sounds heard everywhere."""
+    """The fade service, the sound pool with its mixer and two music sources,
+    room tones, the navigation mesh and the player's developer keys (K dies
+    and stands up, T teleports, L flickers). room_tones: (name, clip, volume)
+    of looping sounds heard everywhere."""
     nav = nav or {"agentRadius": 0.25, "agentHeight": 1.8, "agentClimb": 0.3}
     return {"name": "Services", "children": [
         {"name": "Black Screen", "components": [{"type": "BlackScreen", "canvasGroup": "/Cover/Black Cover"}]},
-        {"name": "Sound Manager", "components": [{"type": "SoundManager", "sfxAudioSource": "~/SFX Template"}]},
-        {"name": "SFX Template", "active": False, "components": [{"type": "AudioSource"}]},
+        {"name": "Sound Manager", "components": [{"type": "SoundManager", "audioMixer": "~/Mixer",
+                                                  "sfxAudioSource": "~/SFX Template",
+                                                  "musicAudioSourceA": "~/Music A", "musicAudioSourceB": "~/Music B"}]},
+        {"name": "SFX Template", "active": False,
+         "components": [{"type": "AudioSource", "output": "~/Mixer/Master/SFX/Common"}]},
+        # The mixer behind the five volume controls; explosive sounds duck the common ones and the music.
+        {"name": "Mixer", "components": [{"type": "AudioMixer", "exposedParameters": [
+            {"name": "MasterVolume", "group": "./Master"}, {"name": "MusicVolume", "group": "./Master/Music"},
+            {"name": "SFXVolume", "group": "./Master/SFX"}, {"name": "ExplosionSFXVolume", "group": "./Master/SFX/Explosion"},
+            {"name": "CommonSFXVolume", "group": "./Master/SFX/Common"}]}],
+         "children": [{"name": "Master", "components": [{"type": "AudioMixerGroup"}], "children": [
+             {"name": "Music", "components": [{"type": "AudioMixerGroup"}]},
+             {"name": "SFX", "components": [{"type": "AudioMixerGroup"}], "children": [
+                 {"name": "Explosion", "components": [{"type": "AudioMixerGroup"}]},
+                 {"name": "Common", "components": [{"type": "AudioMixerGroup"}]}]}]}]},
+        # The game manager's playlist plays on these (one at a time; two for cross-fades).
+        {"name": "Music A", "components": [{"type": "AudioSource", "output": "~/Mixer/Master/Music"}]},
+        {"name": "Music B", "components": [{"type": "AudioSource", "output": "~/Mixer/Master/Music"}]},
         *[{"name": name, "components": [{"type": "AudioSource", "clip": clip, "loop": True, "volume": volume,
                                          "playOnEnable": True}]} for name, clip, volume in room_tones],
         {"name": "Navigation", "components": [{"type": "NavMeshSurface", **nav}]},
@@ -395,9 +412,9 @@ def key(k, on_press, on_second=None):
     return b
 
 
-def start_cutscene(menu_pose, menu_rot, eye, eye_rot, player_path, extra_tracks=()):
+def start_cutscene(menu_pose, menu_rot, eye, eye_rot, player_path, extra_tracks=(), start_events=()):
     """The glide from the menu camera down to the player's eye, ending with
-    the UI controller's GameStart."""
+    the UI controller's GameStart (and start_events)."""
     return {"duration": 4.0, "tracks": [
         {"kind": "active", "target": "~/Glide Camera", "keys": [{"time": 0, "active": True}, {"time": 3.95, "active": False}]},
         {"kind": "active", "target": "~/Menu Camera", "keys": [{"time": 0, "active": False}]},
@@ -406,7 +423,8 @@ def start_cutscene(menu_pose, menu_rot, eye, eye_rot, player_path, extra_tracks=
         {"kind": "transform", "target": "~/Glide Camera", "keys": [
             {"time": 0, "position": menu_pose, "rotation": menu_rot, "ease": "InOutSine"},
             {"time": 3.0, "position": eye, "rotation": eye_rot}]},
-        {"kind": "signal", "keys": [{"time": 3.0, "events": [call("/Screens", "UIController.GameStart")]}]},
+        {"kind": "signal", "keys": [{"time": 3.0, "events": [call("/Screens", "UIController.GameStart"),
+                                                               *start_events]}]},
         *extra_tracks,
     ]}
 

@@ -52,9 +52,9 @@ def wallpaper_child(x, y):
 
 
 def furniture_wood(x, y):
-    # Long grain lines that waver along the piece, no plank gaps.
-    g = 0.5 + 0.5 * math.sin(TAU * (x / S * 12 + 0.8 * mottle(x, y) + 0.1 * grain(x, y)))
-    v = 0.74 + 0.16 * g ** 3 + 0.1 * fibre(x, y)
+    # Close grain lines that waver gently along the piece, no plank gaps.
+    g = 0.5 + 0.5 * math.sin(TAU * (x / S * 24 + 0.45 * mottle(x, y) + 0.06 * grain(x, y)))
+    v = 0.76 + 0.14 * g ** 4 + 0.06 * fibre(x, y) + 0.05 * stain(x, y)
     return rgb((168, 118, 76), v)
 
 

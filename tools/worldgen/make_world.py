@@ -40,6 +40,12 @@ HUD_SLOTS = "/World HUD/Bag/"
 W = "/World Objects/"
 
 
+# The story's tasks (levels/testbed/screens): finding the key and opening a
+# door move them on.
+def complete_task(key):
+    return call("/Story/Tasks", "TaskSystem.CompleteTask", key)
+
+
 def slot_on_pick_up(slot, obj):
     return [call(HUD_SLOTS + slot, "InventoryItemGui.SetItem", W + obj),
             call(HUD_SLOTS + slot, "SceneObject.SetActive", True)]
@@ -48,7 +54,7 @@ def slot_on_pick_up(slot, obj):
 def cabinet_with_drawer():
     # Against the right wall, its front facing the room (-X).
     key = kit.main_key(item("mainkey", "mainkey", "کلید اصلی"),
-                       slot_on_pick_up("Key Slot", "Drawer Cabinet/Drawer/Main Key"), BRASS)
+                       slot_on_pick_up("Key Slot", "Drawer Cabinet/Drawer/Main Key") + [complete_task("Find")], BRASS)
     return kit.drawer_cabinet("Drawer Cabinet", [3.72, 0, -1.6], [0, 180, 0], item("drawer", "drawer", "کشو"), [key],
                               WOOD, DARK_WOOD, METAL)
 
@@ -155,7 +161,7 @@ def world_objects():
         solid("Turntable Stand", [-3.3, 0.26, 0.7], [0.3, 0.52, 0.3], DARK_WOOD, "Cylinder"),
         turntable, toy,
         wardrobe("Cupboard", [2.4, 0, -4.72], 0.8, 1.6,
-                 (item("cupboard", "cupboard", "در کابینت"), False)),
+                 (item("cupboard", "cupboard", "در کابینت"), False, [complete_task("door")])),
         wardrobe("Wardrobe", [-2.6, 0, -4.72], 0.9, 2.0,
                  (item("wardrobe", "wardrobe", "کمد قفل‌دار"), True), [prize]),
         lock_pad, grid_device, hint, fan, trigger, lamp,

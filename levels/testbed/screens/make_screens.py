@@ -20,6 +20,8 @@ EYE = [0, 1.63, -3.6]
 EYE_ROT = [0, 4, 0]
 MENU_POSE = [3.3, 2.35, 4.3]
 MENU_ROT = [18, 212, 0]
+# The doors that stand unlocked when the level starts.
+OPEN_DOORS = ["/World Objects/Cupboard/Hinge/Leaf", "/Hunt/Corridor Door/Pivot/Leaf"]
 # The final cut-scene drifts towards the lamp on the side table.
 FINAL_FROM = [1.5, 1.9, 0.5]
 
@@ -33,7 +35,9 @@ def dialog(key, play_once=True):
     return kit.dialog(VOICES, key, play_once)
 
 
-start_cut = kit.start_cutscene(MENU_POSE, MENU_ROT, EYE, EYE_ROT, "/Testbed/Player")
+# A restart locks every door; play begins with the testbed's open doors open again.
+start_cut = kit.start_cutscene(MENU_POSE, MENU_ROT, EYE, EYE_ROT, "/Testbed/Player",
+                               start_events=[call(door, "Door.SetLocked", False) for door in OPEN_DOORS])
 
 final_cut = {"duration": 7.0, "tracks": [
     {"kind": "active", "target": "~/Final Camera", "keys": [{"time": 0, "active": True}, {"time": 7.0, "active": False}]},
@@ -60,15 +64,21 @@ story = {
                 task("Player", "روی شروع بزن"),
                 task("Find", "کلید Exit را در اتاق 3 پیدا کن"),
                 task("door", "در را باز کن"),
+                # The cassette upstairs plays its cut-scene during this task; its end
+                # says the enemy is coming.
+                task("Caset", "نوار کاست اتاق خواب را گوش کن"),
                 task("Hide", "پنهان شو"),
+                # Completed by the lab box when the final potion is made.
+                task("Exir", "سه معجون را پیدا کن و اکسیر را بساز"),
+                task("Shoot", "با تفنگ کار را تمام کن"),
             ]}]},
         camera("Menu Camera", MENU_POSE, MENU_ROT, 1, True),
         camera("Glide Camera", MENU_POSE, MENU_ROT, 2, False),
         camera("Final Camera", FINAL_FROM, [14, 25, 0], 2, False),
         {"name": "Start Cutscene", "components": [{"type": "CutsceneDirector", "timeline": start_cut}]},
         {"name": "Final Cutscene", "components": [{"type": "CutsceneDirector", "timeline": final_cut}]},
-        # Above the chest: shown within 5 m, turned to the player.
-        kit.help_point("Help Point", [-1.4, 1.25, 2.3], "صندوق قفل است"),
+        # Above the drawer that holds the key of the task "Find": shown within 5 m, turned to the player.
+        kit.help_point("Help Point", [3.55, 1.3, -1.6], "کلید در کشو است"),
         {"name": "Screen Keys", "components": [
             key("F2", [call("/Screens", "UIController.OpenLosePanel")]),
             key("F3", [call("/Screens", "UIController.CloseAllPanels"), call("/Screens", "UIController.OpenWinPanel")]),

@@ -1,6 +1,7 @@
 // The house's furniture kit (tools/kitgen/house_kit.json): every piece the
 // house is furnished with loads through the glTF loader with its shared
-// materials and box colliders, and the hiding places leave room for a player.
+// materials and box colliders (its props without), and the hiding places
+// leave room for a player.
 
 #include <gtest/gtest.h>
 
@@ -22,10 +23,12 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::vector<std::string> kPieces = {
-    "sofa",         "armchair",  "coffee_table", "tv_stand",  "rug",       "kitchen_counter", "fridge",    "stove",
-    "dining_table", "chair",     "bed_double",   "bed_child", "wardrobe",  "cupboard",        "bookshelf", "desk",
-    "bathtub",      "toilet",    "sink",         "car",       "workbench", "garage_shelf",    "lab_table", "lab_shelf",
-    "toy_box",      "floor_lamp"};
+    "sofa", "armchair", "coffee_table", "tv_stand", "rug", "kitchen_counter", "fridge", "stove", "dining_table",
+    "chair", "bed_double", "bed_child", "wardrobe", "cupboard", "bookshelf", "desk", "bathtub", "toilet", "sink", "car",
+    "workbench", "garage_shelf", "lab_table", "lab_shelf", "toy_box", "floor_lamp",
+    // Drawn only: the level's own objects give doors and pick-ups their colliders.
+    "door", "key", "battery", "cassette", "potion", "flask_red", "flask_blue", "flask_amber"};
+constexpr std::size_t kFurniture = 26;  // the pieces before the props
 
 constexpr float kSpacing = 8.0f;  // apart, so one piece's rays never meet another
 
@@ -78,19 +81,23 @@ void collect(SceneObject* o, int& meshes, int& colliders, bool& emptyMesh) {
 }  // namespace
 
 TEST_F(HouseKitTest, EveryPieceLoadsWithMeshesAndColliders) {
-  for (const std::string& piece : kPieces) {
+  for (std::size_t i = 0; i < kPieces.size(); ++i) {
+    const std::string& piece = kPieces[i];
     SceneObject* o = world_.find("/Kit/" + piece);
     ASSERT_NE(o, nullptr) << piece;
     int meshes = 0, colliders = 0;
     bool emptyMesh = false;
     collect(o, meshes, colliders, emptyMesh);
     EXPECT_GE(meshes, 3) << piece;
-    EXPECT_GE(colliders, 1) << piece;
+    if (i < kFurniture)
+      EXPECT_GE(colliders, 1) << piece;
+    else
+      EXPECT_EQ(colliders, 0) << piece;
     EXPECT_FALSE(emptyMesh) << piece;
   }
 }
 
-TEST_F(HouseKitTest, HidingPlacesAreOpenWhereAPlayerGoesAndSolidAround) {
+TEST_F(HouseKitTest, HidingPlacesLeaveRoomAndPiecesFaceForward) {
   struct Ray {
     const char* piece;
     Vec3 from, direction;
@@ -98,18 +105,22 @@ TEST_F(HouseKitTest, HidingPlacesAreOpenWhereAPlayerGoesAndSolidAround) {
     const char* hits;  // the part met first, or nullptr where the way must be clear
   };
   const Ray rays[] = {
-      // Standing inside a wardrobe or cupboard: the front and its open doors
-      // leave the way out clear; the back and the sides are closed.
-      {"wardrobe", {0.2f, 1.0f, 0}, {0, 0, -1}, 2.0f, nullptr},
-      {"wardrobe", {0, 1.0f, 0}, {0, 0, 1}, 1.0f, "Back"},
-      {"wardrobe", {0, 1.0f, 0}, {-1, 0, 0}, 1.0f, "Side Left"},
-      {"cupboard", {0.2f, 1.0f, 0}, {0, 0, -1}, 2.0f, nullptr},
-      {"cupboard", {0, 1.0f, 0}, {1, 0, 0}, 1.0f, "Side Right"},
+      // Standing inside a wardrobe or cupboard: the front (+Z, the game's
+      // forward) and its open doors leave the way out clear; the back and
+      // the sides are closed.
+      {"wardrobe", {0.2f, 1.0f, 0}, {0, 0, 1}, 2.0f, nullptr},
+      {"wardrobe", {0, 1.0f, 0}, {0, 0, -1}, 1.0f, "Back"},
+      {"wardrobe", {0, 1.0f, 0}, {1, 0, 0}, 1.0f, "Side Left"},
+      {"cupboard", {0.2f, 1.0f, 0}, {0, 0, 1}, 2.0f, nullptr},
+      {"cupboard", {0, 1.0f, 0}, {-1, 0, 0}, 1.0f, "Side Right"},
       // Under a bed there is room to lie; the mattress lies on the frame.
       {"bed_double", {-2.0f, 0.15f, 0}, {1, 0, 0}, 4.0f, nullptr},
       {"bed_double", {0, 2.0f, 0}, {0, -1, 0}, 2.0f, "Mattress"},
       {"bed_child", {-2.0f, 0.15f, 0}, {1, 0, 0}, 4.0f, nullptr},
       {"bed_child", {0, 2.0f, 0}, {0, -1, 0}, 2.0f, "Mattress"},
+      // Every piece faces +Z: the sofa's back and the bed's head are at -Z.
+      {"sofa", {0, 0.7f, 2.0f}, {0, 0, -1}, 4.0f, "Back"},
+      {"bed_double", {0, 0.8f, -2.0f}, {0, 0, 1}, 4.0f, "Headboard"},
   };
   for (const Ray& r : rays) {
     RaycastHit hit;
