@@ -216,9 +216,8 @@ def furniture():
         name = "%s %s %d" % (room_name, model.replace("_", " "), counts[model])
         y = floor_y(room_name)
         if exists("models/%s.glb" % model):
-            # The kit's pieces face -Z; the plan turns +Z towards where a piece faces.
+            # The kit's pieces face +Z, as the plan's turns expect.
             o = {"name": name, "model": "models/%s.glb" % model, "position": kit.r([x, y, z])}
-            turn = (turn + 180) % 360
         else:
             o = kit.boxc(name, [x, y + size[1] / 2, z], size, mat(color, specular=0.2), shadows=True)
         if turn:
@@ -530,11 +529,11 @@ def lab():
 
 # ---- enemy, hiding places -----------------------------------------------------------------
 
-def hide_place(name, pos, turn, kind, data, help_point=None):
+def hide_place(name, pos, turn, kind, data, help_point="/World Objects/Hide Help"):
     """An upright wardrobe or cupboard (open to the front, its inside a
     "HideBox" volume) or a bed with room under it (a low one)."""
     if kind == "bed":
-        hp = {"type": "HidePlace", "vertical": False, "hidePlace": "./Under", "Data": data}
+        hp = {"type": "HidePlace", "vertical": False, "hidePlace": "./Under", "Data": data, "HelpPointObj": help_point}
         return {"name": name, "tag": "HideBox", "position": pos, "rotation": [0, turn, 0],
                 "components": [{"type": "BoxCollider", "isTrigger": True, "size": [1.5, 0.45, 2.1], "center": [0, 0.23, 0]},
                                hp],
@@ -546,9 +545,7 @@ def hide_place(name, pos, turn, kind, data, help_point=None):
                              *[mesh("Leg %d" % i, [sx * 0.75, 0.21, sz * 1.02], [0.06, 0.42, 0.06], DARK_WOOD)
                                for i, (sx, sz) in enumerate(((-1, -1), (1, -1), (-1, 1), (1, 1)))]]}
     width, height = (1.2, 2.1) if kind == "wardrobe" else (0.9, 2.0)
-    hp = {"type": "HidePlace", "vertical": True, "hidePlace": "./Inside", "Data": data}
-    if help_point:
-        hp["HelpPointObj"] = help_point
+    hp = {"type": "HidePlace", "vertical": True, "hidePlace": "./Inside", "Data": data, "HelpPointObj": help_point}
     return {"name": name, "tag": "HideBox", "position": pos, "rotation": [0, turn, 0],
             "components": [{"type": "BoxCollider", "isTrigger": True, "size": [width - 0.1, height - 0.1, 0.75],
                             "center": [0, height / 2, 0]}, hp],
@@ -591,8 +588,7 @@ def hunt():
         # world position) when the final potion is taken.
         {"name": "Enemy Ambush", "position": plan.ENEMY_AMBUSH, "rotation": [0, 0, 0]},
         enemy(),
-        hide_place("Wardrobe", [-5.55, y, 2.0], -90, "wardrobe", item("hide_wardrobe", "hide_wardrobe", "پنهان شدن در کمد"),
-                   "/World Objects/Hide Help"),
+        hide_place("Wardrobe", [-5.55, y, 2.0], -90, "wardrobe", item("hide_wardrobe", "hide_wardrobe", "پنهان شدن در کمد")),
         hide_place("Bed", [-8.6, y, 4.3], 180, "bed", item("hide_bed", "hide_bed", "پنهان شدن زیر تخت")),
         hide_place("Bathroom Cupboard", [3.5, y, 3.6], -90, "cupboard",
                    item("hide_cupboard", "hide_cupboard", "پنهان شدن در گنجه")),
