@@ -16,7 +16,7 @@ HOUSE = os.path.join(ROOT, "levels", "house")
 # (picture, script, the line after which the picture is taken (its n-th
 # occurrence), lines played before it is taken)
 SHOTS = [
-    ("house_hall", "walkthrough.input", "+1s expect deaths 0", 1, ["+0.3s quit"]),
+    ("house_hall", "walkthrough.input", "face /Doors/Living Room Door/Pivot/Leaf", 1, ["use", "+1.5s quit"]),
     ("house_subtitle", "walkthrough.input", "face /World Objects/Chest", 1, ["use", "+2.2s quit"]),
     ("house_key_grid", "walkthrough.input", "press /World HUD/Grid Panel/Content/Cell 4/Tile", 1, ["+0.6s quit"]),
     ("house_code_lock", "walkthrough.input", "press /World HUD/Lock Panel/Wheels/Wheel 2", 1, ["+0.3s quit"]),

@@ -305,11 +305,14 @@ def panel(name, color, children, active=False):
     return o
 
 
-def screens(words, story="/Story", game="/Game", video="video/intro.ogv", lose_extra=()):
+def screens(words, story="/Story", game="/Game", video="video/intro.ogv", lose_extra=(), click=(), exit_click=(),
+            title_y=330):
     """The UI controller's screens. words: the Persian texts of the menu
     ("title", "subtitle", "start"), the lose panel ("lost", "reset",
     "continue"), the win panel ("won", "return"), the exit button ("exit")
-    and the video's skip button ("skip")."""
+    and the video's skip button ("skip"). click: events every button runs as
+    well (a click sound); exit_click: the exit button's; title_y: the height
+    of the prompt's title."""
     menu_camera_on = call(story + "/Menu Camera", "SceneObject.SetActive", True)
     return {
         "name": "Screens",
@@ -323,24 +326,24 @@ def screens(words, story="/Story", game="/Game", video="video/intro.ogv", lose_e
             panel("Menu", [0.03, 0.025, 0.02, 0.55], [
                 text_at("Title", words["title"], 220, (0, 230), (1200, 300)),
                 text_at("Subtitle", words["subtitle"], 56, (0, 70), (1200, 90)),
-                button("Start btn", words["start"], (0, -150)),
+                button("Start btn", words["start"], (0, -150), on_click=list(click)),
             ], active=True),
             panel("Lose Panel", [0.22, 0.02, 0.02, 0.82], [
                 text_at("Title", words["lost"], 110, (0, 220), (1400, 180)),
                 # The game manager restarts the level (ending on the menu) or
                 # continues from the last checkpoint for one life.
                 button("ResetGame", words["reset"], (-260, -120),
-                       on_click=[call(game, "GameManager.LoadInitialGameState")]),
+                       on_click=[call(game, "GameManager.LoadInitialGameState"), *click]),
                 button("StartFromSave", words["continue"], (260, -120),
-                       on_click=[call(game, "GameManager.LoadLastState")]),
+                       on_click=[call(game, "GameManager.LoadLastState"), *click]),
                 *lose_extra,
             ]),
             panel("Win Panel", PANEL, [
                 text_at("Title", words["won"], 120, (0, 200), (1400, 200)),
-                button("Return", words["return"], (0, -140), active=False, on_click=[menu_camera_on]),
+                button("Return", words["return"], (0, -140), active=False, on_click=[menu_camera_on, *click]),
             ]),
             {"name": "Item Title", "active": False,
-             "components": [rect((1, 0), (1, 0), (-420, 330), (520, 80), pivot=(0.5, 0)),
+             "components": [rect((1, 0), (1, 0), (-420, title_y), (520, 80), pivot=(0.5, 0)),
                             {"type": "UiImage", "color": [0, 0, 0, 0.5], "raycastTarget": False}],
              "children": [{"name": "Text", "components": [full(), {"type": "UiText", "fontSize": 44,
                                                                    "alignment": "Center",
@@ -350,7 +353,7 @@ def screens(words, story="/Story", game="/Game", video="video/intro.ogv", lose_e
             {"name": "Exit Button", "active": False,
              "components": [rect((0.5, 0), (0.5, 0), (0, 120), (360, 110), pivot=(0.5, 0)),
                             {"type": "UiImage", "color": [0.1, 0.1, 0.1, 0.75]},
-                            {"type": "Button", "targetGraphic": "."}],
+                            {"type": "Button", "targetGraphic": ".", **({"onClick": list(exit_click)} if exit_click else {})}],
              "children": [label("Label", words["exit"], 46)]},
             {"name": "Subtitle Panel", "active": False,
              "components": [rect((0.5, 0), (0.5, 0), (0, 260), (1500, 150), pivot=(0.5, 0)),
@@ -429,11 +432,11 @@ def start_cutscene(menu_pose, menu_rot, eye, eye_rot, player_path, extra_tracks=
     ]}
 
 
-def help_point(name, pos, text, size=58):
+def help_point(name, pos, text, size=58, scale=0.0035):
     """A world-space label shown within 5 m of the player, turned to face them."""
     return {"name": name, "position": pos,
             "components": [{"type": "HelpPoint", "UI": "./Label"}],
-            "children": [{"name": "Label", "active": False, "scale": [0.0035, 0.0035, 0.0035],
+            "children": [{"name": "Label", "active": False, "scale": [scale, scale, scale],
                           "components": [{"type": "Canvas", "worldSpace": True, "worldSize": [400, 100]}],
                           "children": [{"name": "Back", "components": [full(), {"type": "UiImage",
                                                                              "color": [0, 0, 0, 0.55]}]},
