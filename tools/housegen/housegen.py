@@ -358,28 +358,19 @@ def grid_device():
     targets = {int(t) for t in plan.GRID_TARGETS.split("-")}
     kit.write_png(os.path.join(OUT, "ui", "grid_hint.png"), *kit.grid_hint(targets))
     y = plan.UPPER
-    device = {"name": "Grid Device", "position": [-9.88, y + 1.35, -3.2], "rotation": [0, 90, 0],
-              "components": [{"type": "BoxCollider", "size": [0.5, 0.5, 0.12]},
-                             with_sound({"type": "KidKeySystem", "content": "/World HUD/Grid Panel/Content",
-                                         "returnBtn": "/World HUD/Grid Panel/Close",
-                                         "targetIndices": plan.GRID_TARGETS, "kidPanel": "/World HUD/Grid Panel",
-                                         "Data": item("grid", "grid", "دستگاه کلید"),
-                                         "solvedEvent": [
-                                             call(W + "Code Board", "SceneObject.SetActive", True),
-                                             call(door_path("study"), "Door.SetLocked", False),
-                                             call("/World HUD/Grid Panel", "SceneObject.SetActive", False),
-                                             call("/Story/Dialogs", "DialogSystem.PlayDialog", "Code"),
-                                             call("/Story/Tasks", "TaskSystem.CompleteTask", "grid"),
-                                             *play("Grid Solved")]},
-                                        tapSFX="sounds/sfx/keygrid_tile.ogg"),
-                             {"type": "MeshRenderer", "primitive": "Box", "material": mat([0.18, 0.2, 0.22], specular=0.6)}],
-              "children": [
-                  {"name": "Power Light", "position": [0.18, 0.18, 0.07],
-                   "children": [mesh("Lamp", [0, 0, 0], [0.05, 0.05, 0.02], mat([0.1, 0.9, 0.3], emission=[0.2, 1.6, 0.5])),
-                                {"name": "Glow", "position": [0, 0, 0.1],
-                                 "components": [{"type": "Light", "lightType": "Point", "color": [0.3, 1.0, 0.45],
-                                                 "intensity": 0.6, "range": 1.5}]}]},
-                  mesh("Keypad", [0, -0.02, 0.065], [0.3, 0.3, 0.01], mat([0.08, 0.08, 0.09]))]}
+    grid = with_sound({"type": "KidKeySystem", "content": "/World HUD/Grid Panel/Content",
+                       "returnBtn": "/World HUD/Grid Panel/Close",
+                       "targetIndices": plan.GRID_TARGETS, "kidPanel": "/World HUD/Grid Panel",
+                       "Data": item("grid", "grid", "دستگاه کلید"),
+                       "solvedEvent": [
+                           call(W + "Code Board", "SceneObject.SetActive", True),
+                           call(door_path("study"), "Door.SetLocked", False),
+                           call("/World HUD/Grid Panel", "SceneObject.SetActive", False),
+                           call("/Story/Dialogs", "DialogSystem.PlayDialog", "Code"),
+                           call("/Story/Tasks", "TaskSystem.CompleteTask", "grid"),
+                           *play("Grid Solved")]},
+                      tapSFX="sounds/sfx/keygrid_tile.ogg")
+    device = kit.grid_device([-9.88, y + 1.35, -3.2], [0, 90, 0], 0.12, grid)
     drawing = mesh("Child's Drawing", [-9.885, y + 1.45, -1.9], [0.01, 0.45, 0.45],
                    mat([1, 1, 1], texture="ui/grid_hint.png"))
     board = {"name": "Code Board", "active": False, "position": [-9.87, y + 1.5, -4.6], "rotation": [0, -90, 0],
