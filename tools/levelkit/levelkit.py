@@ -84,15 +84,15 @@ def grid_device(pos, rot, depth, kid_key_system):
     """The key grid's box on a wall: its first child the power light the
     battery switches on, a keypad on its front (local +Z, depth / 2 out)."""
     return {"name": "Grid Device", "position": pos, "rotation": rot,
-            "components": [{"type": "BoxCollider", "size": [0.5, 0.5, depth]}, kid_key_system,
-                           {"type": "MeshRenderer", "primitive": "Box", "material": mat([0.18, 0.2, 0.22], specular=0.6)}],
+            "components": [{"type": "BoxCollider", "size": [0.5, 0.5, depth]}, kid_key_system],
             "children": [
                 {"name": "Power Light", "position": [0.18, 0.18, round(depth / 2 + 0.01, 4)],
                  "children": [mesh("Lamp", [0, 0, 0], [0.05, 0.05, 0.02], mat([0.1, 0.9, 0.3], emission=[0.2, 1.6, 0.5])),
                               {"name": "Glow", "position": [0, 0, 0.1],
                                "components": [{"type": "Light", "lightType": "Point", "color": [0.3, 1.0, 0.45],
                                                "intensity": 0.6, "range": 1.5}]}]},
-                mesh("Keypad", [0, -0.02, round(depth / 2 + 0.005, 4)], [0.3, 0.3, 0.01], mat([0.08, 0.08, 0.09]))]}
+                mesh("Keypad", [0, -0.02, round(depth / 2 + 0.005, 4)], [0.3, 0.3, 0.01], mat([0.08, 0.08, 0.09])),
+                mesh("Body", [0, 0, 0], [0.5, 0.5, depth], mat([0.18, 0.2, 0.22], specular=0.6))]}
 
 
 def main_key(data, on_picked_up, brass):
