@@ -575,7 +575,7 @@ def enemy():
     model = os.path.join(ROOT, "levels", "testbed", "enemy", "enemy_model.json")
     shutil.copyfile(model, os.path.join(OUT, "enemy", "enemy_model.json"))
     agent = with_sound({"type": "Agent", "eyePosition": "./Eye", "heartBeatAudioSource": ".", "detectionRange": 6,
-                        "closeRange": 2.0, "stopDistance": 1.2, "normalSpeed": 1.3, "chaseSpeed": 2.9,
+                        "closeRange": 2.0, "stopDistance": 1.2, "normalSpeed": 1.3, "chaseSpeed": 4.0,
                         "StartPoint": "/Hunt/Enemy Start", "DiePoint": "/Hunt/Enemy Ambush"},
                        hauntSFX="sounds/enemy/haunt.ogg", attackSFX="sounds/enemy/attack.ogg",
                        DieSFX="sounds/enemy/die.ogg")

@@ -3,7 +3,7 @@
 the death script) up to a moment and ends the run there with --screenshot,
 then shrinks the picture to 960x540 with ImageMagick.
 
-    python3 tools/housegen/shots.py [build/ci/hush]
+    python3 tools/housegen/shots.py [build/ci/hush [picture...]]
 """
 import os
 import subprocess
@@ -40,8 +40,11 @@ def cut(script, marker, nth, tail):
 
 def main():
     hush = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build", "ci", "hush")
+    wanted = set(sys.argv[2:])
     with tempfile.TemporaryDirectory() as tmp:
         for name, script, marker, nth, tail in SHOTS:
+            if wanted and name not in wanted:
+                continue
             path = os.path.join(tmp, name + ".input")
             with open(path, "w", encoding="utf-8") as f:
                 f.write(cut(script, marker, nth, tail))
