@@ -36,6 +36,7 @@ const Option kOptions[] = {
     {"--render-scale", "<S>",
      "draw the 3D view at S times the screen's size, 0.25 to 1 (default: adapts to hold 60 fps)"},
     {"--ads", "<mode>", "the local advertising service: ready, none, error or closed-early (default: ready)"},
+    {"--data-dir", "<folder>", "keep the stored settings (the lives) in this folder instead of the player's own"},
     {"--help", nullptr, "show this help"},
 };
 
@@ -160,6 +161,9 @@ CommandLine CommandLine::parse(const std::vector<std::string>& args) {
         c.renderScale = v;
     } else if (name == "--ads") {
       if (!parseAdsMode(value, c.ads)) badValue("one of ready, none, error, closed-early");
+    } else if (name == "--data-dir") {
+      if (value.empty()) badValue("a folder");
+      c.dataDir = value;
     } else if (name == "--fullscreen") {
       c.fullscreen = true;
     } else if (name == "--help") {
