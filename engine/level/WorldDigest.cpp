@@ -68,7 +68,9 @@ class Collector {
       const int index = seen[type]++;
       const std::string prefix = type->name + (index ? "[" + std::to_string(index) + "]" : "") + ".";
       add(me, prefix + "enabled", [&](reflect::DigestWriter& w) { w.boolean(c->enabled()); });
-      for (const reflect::FieldInfo* f : type->allFields())
+      std::vector<const reflect::FieldInfo*> parts = type->allFields();
+      for (const reflect::FieldInfo* s : type->allStates()) parts.push_back(s);
+      for (const reflect::FieldInfo* f : parts)
         add(me, prefix + f->name,
             [&](reflect::DigestWriter& w) { f->digest(static_cast<const Component*>(c.get()), w); });
     }

@@ -5,13 +5,15 @@
 // tag, layer and local position, rotation and scale (no position for an
 // object laid out by a component, a UI rectangle: its layout fields stand for
 // it); for every component its enabled flag and every field the type registry
-// knows for its type, bases' fields included. Numbers compare on the grid of
-// reflect::kDigestQuantum.
+// knows for its type, bases' fields included, then the run-time states the
+// type registers for digests (TypeBuilder::state: a door's open flag, the
+// inventory's list). Numbers compare on the grid of reflect::kDigestQuantum.
 //
-// What the registry does not know is outside: state kept in members that are
-// not registered fields (timers, caches, a service's private lists), the
-// physics and audio back ends, running sequences and tweens. A component
-// whose run-time state matters registers it as a field, or it is not seen.
+// What the registry does not know is outside: members that are neither
+// fields nor states (timers, caches), the physics and audio back ends (a
+// body's velocity, a source's playing flag and position), running sequences
+// and tweens. A component whose run-time state matters registers it as a
+// state, or it is not seen.
 //
 // The digest keeps one record per object and field, so two digests can list
 // what differs by object path and field name.

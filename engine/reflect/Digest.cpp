@@ -1,7 +1,9 @@
 #include "engine/reflect/Digest.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <unordered_map>
 
 #include "engine/core/Component.h"
 #include "engine/core/SceneObject.h"
@@ -45,7 +47,38 @@ std::string componentName(const Component& c) {
   return index == 0 ? type->name : type->name + "[" + std::to_string(index) + "]";
 }
 
+struct AssetName {
+  std::weak_ptr<void> asset;
+  std::string path;
+};
+
+std::unordered_map<const void*, AssetName>& assetNames() {
+  static std::unordered_map<const void*, AssetName> names;
+  return names;
+}
+
+const std::string* nameOf(const void* a) {
+  auto& names = assetNames();
+  auto it = names.find(a);
+  // A freed asset's address may be reused by another: only a live one counts.
+  if (it == names.end() || it->second.asset.expired() || it->second.asset.lock().get() != a) return nullptr;
+  return &it->second.path;
+}
+
 }  // namespace
+
+void nameAsset(const std::shared_ptr<void>& asset, const std::string& path) {
+  if (!asset) return;
+  auto& names = assetNames();
+  // Levels load again and again (tests, fuzzing): drop the names of freed
+  // assets whenever the table has doubled.
+  static std::size_t pruneAt = 1024;
+  if (names.size() >= pruneAt) {
+    std::erase_if(names, [](const auto& entry) { return entry.second.asset.expired(); });
+    pruneAt = std::max<std::size_t>(1024, 2 * names.size());
+  }
+  names[asset.get()] = {asset, path};
+}
 
 void mixHash(std::uint64_t& h, std::string_view bytes) {
   for (unsigned char b : bytes) {
@@ -124,6 +157,10 @@ void DigestWriter::reference(const Object* target) {
 void DigestWriter::asset(const void* a) {
   if (!a) {
     token("null", "null");
+    return;
+  }
+  if (const std::string* path = nameOf(a)) {
+    token("a" + *path, *path);
     return;
   }
   char buf[32];

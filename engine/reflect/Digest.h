@@ -12,9 +12,11 @@
 // a difference report then shows both values, equal to four places.
 // Rotations are written with their sign made canonical (q and -q are the
 // same turn). References are written as the path of what they point at, and
-// assets by identity within the run, so digests compare states of one run.
+// assets loaded from a level as their path in it, so digests of two runs of a
+// level compare too (an asset made by code is known by identity in its run).
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -32,6 +34,9 @@ inline constexpr double kDigestQuantum = 1e-4;
 inline constexpr std::uint64_t kHashSeed = 0xcbf29ce484222325ull;
 void mixHash(std::uint64_t& h, std::string_view bytes);
 
+// Remembers the path a level loaded an asset from, for as long as it lives.
+void nameAsset(const std::shared_ptr<void>& asset, const std::string& path);
+
 class DigestWriter {
  public:
   void boolean(bool v);
@@ -42,7 +47,8 @@ class DigestWriter {
   void rotation(const Quat& q);
   // A scene object or a component by its path; empty when gone.
   void reference(const Object* target);
-  // An asset by identity: the same loaded asset, or none.
+  // An asset by its path when a level loaded it (nameAsset), otherwise by
+  // identity within the run; or none.
   void asset(const void* a);
   // Brackets around a list or a record, so [a] [b] and [a b] differ.
   void open(char bracket);

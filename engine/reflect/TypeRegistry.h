@@ -43,6 +43,10 @@ struct TypeInfo {
   std::optional<std::type_index> baseType;
   std::function<std::unique_ptr<Component>()> create;  // empty for abstract types
   std::vector<FieldInfo> fields;
+  // Run-time state that level data never sets but a world digest must see
+  // (a door's open flag, the inventory's list); only `name` and `digest` are
+  // filled.
+  std::vector<FieldInfo> states;
   std::vector<OperationInfo> operations;
   // Components that must sit on the same object; the level loader adds any
   // that the level leaves out.
@@ -58,6 +62,8 @@ struct TypeInfo {
   bool derivesFrom(const TypeInfo& other) const;
   // Own fields after the base's.
   std::vector<const FieldInfo*> allFields() const;
+  // Own states after the base's.
+  std::vector<const FieldInfo*> allStates() const;
   // Own requirements and the bases'.
   std::vector<std::type_index> allRequired() const;
 };
@@ -184,6 +190,30 @@ class TypeBuilder {
       checkRange(j, min, max);
       read(self, j, ctx);
     };
+    return *this;
+  }
+
+  // Run-time state for world digests, through the member's codec ...
+  template <class M, class Owner>
+  TypeBuilder& state(std::string name, M Owner::*member) {
+    static_assert(std::is_base_of_v<Owner, T>, "state of another type");
+    FieldInfo f = makeField<Owner, M>(std::move(name), member, true);
+    f.read = nullptr;  // never from level data, never copied into a clone
+    f.copy = nullptr;
+    f.remap = nullptr;
+    info_.states.push_back(std::move(f));
+    return *this;
+  }
+  // ... or written by fn(const T&, DigestWriter&).
+  template <class F>
+  TypeBuilder& stateDigest(std::string name, F fn) {
+    FieldInfo f;
+    f.name = std::move(name);
+    f.kind = "state";
+    f.digest = [fn](const void* self, DigestWriter& w) {
+      fn(static_cast<const T&>(*static_cast<const Component*>(self)), w);
+    };
+    info_.states.push_back(std::move(f));
     return *this;
   }
 

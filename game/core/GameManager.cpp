@@ -208,7 +208,13 @@ void GameManager::resetCompleted() {
   else
     log::warning("GameManager: InventorySystem.instance is null.");
   placeEnemyAtSpawn();
-  if (enemy) enemy->object().setActive(false);
+  if (enemy) {
+    enemy->object().setActive(false);
+    // A continue keeps what the enemy knew; a fresh start does not: its first
+    // patrol walks to its start point again, and it has seen nobody.
+    enemy->IsInetialPoint = true;
+    enemy->chasingPlayer = false;
+  }
   restorePlayer();
   restorePlayerFacing();
   closeUi(true);
@@ -312,6 +318,8 @@ HUSH_REGISTER_TYPES(registerGameManager) {
       .field("director", &GameManager::director)
       .field("MenuCamera", &GameManager::MenuCamera)
       .field("health", &GameManager::health)
+      .state("loading", &GameManager::loading)
+      .state("playerSavePosition", &GameManager::playerSavePosition)
       .op("StartGame", &GameManager::StartGame)
       .op("LoadLastState", &GameManager::LoadLastState)
       .op("LoadInitialGameState", &GameManager::LoadInitialGameState)

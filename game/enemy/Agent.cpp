@@ -303,6 +303,11 @@ HUSH_REGISTER_TYPES(registerAgent) {
       .field("walking", &Agent::walking)
       .field("StartPoint", &Agent::StartPoint)
       .field("DiePoint", &Agent::DiePoint)
+      .stateDigest("state", [](const Agent& a, reflect::DigestWriter& w) { w.text(a.stateName()); })
+      .state("chasingPlayer", &Agent::chasingPlayer)
+      .state("isHaunting", &Agent::isHaunting)
+      .state("AttackComplate", &Agent::AttackComplate)
+      .state("IsInetialPoint", &Agent::IsInetialPoint)
       .op("Die", &Agent::Die)
       .op("ActiveUse", &Agent::ActiveUse)
       .op("ResetPos", &Agent::ResetPos);

@@ -3,7 +3,12 @@
 #include <functional>
 #include <string>
 
+#include "support/TempLevel.h"
+
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/World.h"
+#include "engine/level/LevelLoader.h"
 #include "engine/level/WorldDigest.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
@@ -132,4 +137,26 @@ TEST(WorldDigestTest, ListsObjectsOnlyOneSideHasAndTellsNamesakesApart) {
   ASSERT_GT(diff.size(), 1u);
   EXPECT_EQ(diff.back().object, "/Bullet");
   EXPECT_EQ(diff.back().before, "(none)");
+}
+
+// An asset a level names is written as its path, so two loads of one level,
+// in two worlds, give equal digests, and a report reads the file's name.
+TEST(WorldDigestTest, WritesALevelsAssetsAsTheirPathsSoTwoLoadsCompare) {
+  hush::testing::TempLevel dir;
+  AudioClip("knock", 1, 8000, std::vector<float>(800, 0.5f)).save(dir.folder() / "knock.wav");
+  AudioClip("creak", 1, 8000, std::vector<float>(800, 0.25f)).save(dir.folder() / "creak.wav");
+  dir.write("level.json",
+            R"({"objects": [{"name": "Speaker", "components": [{"type": "AudioSource", "clip": "knock.wav"}]},
+                                          {"name": "Other", "components": [{"type": "AudioSource", "clip": "creak.wav"}]}]})");
+  World a, b;
+  ASSERT_TRUE(LevelLoader::load(a, dir.folder()).ok);
+  ASSERT_TRUE(LevelLoader::load(b, dir.folder()).ok);
+  const WorldDigest first = WorldDigest::take(a);
+  EXPECT_EQ(first.value(), WorldDigest::take(b).value());
+
+  AudioSource* speaker = b.find("/Speaker")->getComponent<AudioSource>();
+  speaker->clip = b.find("/Other")->getComponent<AudioSource>()->clip;
+  const auto diff = first.differencesTo(WorldDigest::take(b));
+  ASSERT_EQ(diff.size(), 1u);
+  EXPECT_EQ(diff[0].describe(), "/Speaker AudioSource.clip: knock.wav -> creak.wav");
 }

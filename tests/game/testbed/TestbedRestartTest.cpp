@@ -17,6 +17,8 @@
 #include "game/ui/UIController.h"
 #include "game/world/Caset.h"
 #include "game/world/Door.h"
+#include "game/world/InventoryItem.h"
+#include "game/world/InventorySystem.h"
 #include "game/world/LabBox.h"
 #include "game/world/Potion.h"
 #include "tests/game/testbed/TestbedRig.h"
@@ -45,6 +47,7 @@ const Exception kOnTheMenu[] = {
 // Compared on the menu and again once play has begun.
 const Exception kAlways[] = {
     {"/Game", "GameManager.health", "the lives: a restart keeps them (a death costs none, an advert adds two)"},
+    {"/Game", "GameManager.playerSavePosition", "the checkpoint: a restart keeps it for the next continue"},
     // What only measures time.
     {"/World Objects/Turntable", "", "turns for ever: its angle measures time"},
     {"/World Objects/Ceiling Fan", "rotation", "turns for ever: its angle measures time"},
@@ -74,7 +77,9 @@ const Exception kAlways[] = {
     {"/Hunt/Enemy", "rotation", "faces where it last walked until its patrol turns it"},
     {"/Hunt/Enemy/Figure", "position", "the pose it was switched off in, until its animator runs"},
     {"/Hunt/Enemy", "NavAgent.speed", "its enable step sets the patrol speed"},
-    {"/Hunt/Enemy", "Agent.viewAngle", "its enable step narrows the view again"},
+    {"/Hunt/Enemy", "Agent.viewAngle", "its enable step sets the view again"},
+    {"/Hunt/Enemy", "Agent.isHaunting", "its enable step clears it"},
+    {"/Hunt/Enemy", "Agent.AttackComplate", "its enable step clears it"},
 };
 
 // A field ending in '.' stands for every field of that component.
@@ -147,8 +152,17 @@ struct Testbed : testbed::TestbedRig {
 
 struct PointOfPlay {
   const char* name;
+  // A record the point of play changes, so the digest is seen to see it.
+  const char* object;
+  const char* field;
   std::function<void(Testbed&)> play;
 };
+
+bool changed(const std::vector<DigestDifference>& diff, const char* object, const char* field) {
+  for (const DigestDifference& d : diff)
+    if (d.object == object && d.field == field) return true;
+  return false;
+}
 
 void pickPotions(Testbed& t) {
   for (const char* name : {"/Lab/Red Potion", "/Lab/Green Potion", "/Lab/Blue Potion"}) {
@@ -158,20 +172,28 @@ void pickPotions(Testbed& t) {
   }
 }
 
+// The torch and the main key as their E key takes them (each shows its slot
+// in the bag), then the three potions as the interaction button does.
+void pickItems(Testbed& t) {
+  for (const char* name : {"/World Objects/Torch", "/World Objects/Drawer Cabinet/Drawer/Main Key"})
+    InventorySystem::Instance().AddItem(&t.component<InventoryItem>(name), nullptr);
+  pickPotions(t);
+}
+
 }  // namespace
 
 // A restart from the middle of play gives the world a fresh start gives: on
 // the menu, and once the start button has begun play again.
 TEST(TestbedRestartTest, FromEachPointOfPlayARestartGivesTheWorldOfAFreshStart) {
   const PointOfPlay points[] = {
-      {"after picking items", pickPotions},
-      {"with doors open",
+      {"after picking items", "/World HUD/Bag/Torch Slot", "active", pickItems},
+      {"with doors open", "/World Objects/Cupboard/Hinge/Leaf", "Door.isOpen",
        [](Testbed& t) {
          for (const char* door : {"/World Objects/Cupboard/Hinge/Leaf", "/Hunt/Corridor Door/Pivot/Leaf"})
            t.component<Door>(door).RotateDoor();
          t.runFor(1.5f);
        }},
-      {"with the lab done",
+      {"with the lab done", "/Lab/Lab Box/Product", "active",
        [](Testbed& t) {
          pickPotions(t);
          t.placeAt({2.2f, 0.98f, 20.4f});
@@ -180,7 +202,7 @@ TEST(TestbedRestartTest, FromEachPointOfPlayARestartGivesTheWorldOfAFreshStart) 
          t.component<Potion>("/Lab/Lab Box/Product/Final Potion").Interact();
          t.step();
        }},
-      {"during the cassette's cut-scene",
+      {"during the cassette's cut-scene", "/Cassette Corner/Cassette", "Caset.isPlaying",
        [](Testbed& t) {
          for (const char* done : {"Find", "door"}) TaskSystem::Instance().CompleteTask(done);
          ASSERT_EQ(TaskSystem::Instance().currentKey(), "Caset");
@@ -188,7 +210,7 @@ TEST(TestbedRestartTest, FromEachPointOfPlayARestartGivesTheWorldOfAFreshStart) 
          t.runFor(1.0f);
          ASSERT_FALSE(t.component<PlayerMovementController>("/Testbed/Player").enabled()) << "held by the cut-scene";
        }},
-      {"with the enemy chasing",
+      {"with the enemy chasing", "/Hunt/Enemy", "Agent.state",
        [](Testbed& t) {
          Agent* enemy = t.world.findComponent<Agent>(true);
          t.standAt(-1.0f, 11.5f);
@@ -197,7 +219,7 @@ TEST(TestbedRestartTest, FromEachPointOfPlayARestartGivesTheWorldOfAFreshStart) 
          t.runUntil([&] { return enemy->chasingPlayer; }, 20.0f);
          ASSERT_TRUE(enemy->chasingPlayer);
        }},
-      {"after a death",
+      {"after a death", "/Hunt/Enemy", "Agent.AttackComplate",
        [](Testbed& t) {
          Agent* enemy = t.world.findComponent<Agent>(true);
          t.standAt(-1.0f, 11.5f);
@@ -206,7 +228,7 @@ TEST(TestbedRestartTest, FromEachPointOfPlayARestartGivesTheWorldOfAFreshStart) 
          t.runUntil([&] { return UIController::Instance().loseShown(); }, 30.0f);
          ASSERT_TRUE(UIController::Instance().loseShown());
        }},
-      {"while hidden",
+      {"while hidden", "/Hunt/Wardrobe", "HidePlace.isPlayerHide",
        [](Testbed& t) {
          t.standAt(-1.5f, 11.6f);
          auto& wardrobe = t.component<HidePlace>("/Hunt/Wardrobe");
@@ -222,6 +244,7 @@ TEST(TestbedRestartTest, FromEachPointOfPlayARestartGivesTheWorldOfAFreshStart) 
     const WorldDigest menu = t.settledMenu();
     const WorldDigest started = t.pressStart();
     p.play(t);
+    EXPECT_TRUE(changed(started.differencesTo(WorldDigest::take(t.world)), p.object, p.field)) << p.field;
     t.restart();
     EXPECT_EQ(unexplained(t.world, menu.differencesTo(t.settledMenu()), kOnTheMenu, kAlways), "");
     EXPECT_EQ(unexplained(t.world, started.differencesTo(t.pressStart()), kAlways, kAlways), "");
