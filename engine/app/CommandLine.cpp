@@ -28,6 +28,7 @@ const Option kOptions[] = {
     {"--input", "<file>", "play the input events of a script into the run"},
     {"--record", "<file>", "record the player's input to a script file"},
     {"--audio-out", "<file.wav>", "write what the player hears to a WAV file"},
+    {"--digest", "<file>", "write the world's state at the end of the run, one line per object and field"},
     {"--touch", nullptr, "play the phone's touch controls with the mouse"},
     {"--width", "<pixels>", "window or offscreen width (default 1280)"},
     {"--height", "<pixels>", "window or offscreen height (default 720)"},
@@ -144,6 +145,9 @@ CommandLine CommandLine::parse(const std::vector<std::string>& args) {
     } else if (name == "--audio-out") {
       if (value.empty()) badValue("a file name");
       c.audioOutPath = value;
+    } else if (name == "--digest") {
+      if (value.empty()) badValue("a file name");
+      c.digestPath = value;
     } else if (name == "--touch") {
       c.touch = true;
     } else if (name == "--width") {
