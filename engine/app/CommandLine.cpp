@@ -25,7 +25,8 @@ const Option kOptions[] = {
     {"--screenshot", "<file.png>", "render offscreen and write the last frame to a PNG"},
     {"--benchmark-frames", "<N>",
      "run N frames as fast as possible and print frames per second (rendered; with --headless, not)"},
-    {"--input", "<file>", "play the input events of a script into the run"},
+    {"--input", "<file>",
+     "play an input script (timed events, walkthrough steps) into the run; a failed step exits with 3"},
     {"--record", "<file>", "record the player's input to a script file"},
     {"--audio-out", "<file.wav>", "write what the player hears to a WAV file"},
     {"--digest", "<file>", "write the world's state at the end of the run, one line per object and field"},
@@ -36,6 +37,7 @@ const Option kOptions[] = {
     {"--render-scale", "<S>",
      "draw the 3D view at S times the screen's size, 0.25 to 1 (default: adapts to hold 60 fps)"},
     {"--ads", "<mode>", "the local advertising service: ready, none, error or closed-early (default: ready)"},
+    {"--data-dir", "<folder>", "keep the stored settings (the lives) in this folder instead of the player's own"},
     {"--help", nullptr, "show this help"},
 };
 
@@ -163,6 +165,9 @@ CommandLine CommandLine::parse(const std::vector<std::string>& args) {
         c.renderScale = v;
     } else if (name == "--ads") {
       if (!parseAdsMode(value, c.ads)) badValue("one of ready, none, error, closed-early");
+    } else if (name == "--data-dir") {
+      if (value.empty()) badValue("a folder");
+      c.dataDir = value;
     } else if (name == "--fullscreen") {
       c.fullscreen = true;
     } else if (name == "--help") {

@@ -16,6 +16,7 @@
 #include "engine/app/RunReport.h"
 #include "engine/app/ScriptDriver.h"
 #include "engine/core/Log.h"
+#include "engine/core/Settings.h"
 #include "engine/core/SystemInstallers.h"
 #include "engine/core/World.h"
 #include "engine/level/LevelLoader.h"
@@ -166,6 +167,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     return 0;
   }
   EngineConfig config = cl.config;
+  if (!config.dataDir.empty()) Settings::setDirectory(config.dataDir);
   // Keep stdout for the run's own output.
   if (config.mode != RunMode::Windowed) log::setConsoleLevel(LogLevel::Warning);
 

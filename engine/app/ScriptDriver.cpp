@@ -74,6 +74,15 @@ Vec3 aimPoint(const SceneObject& o) {
   return o.transform().position();
 }
 
+// Where a walk to the object ends: the navigation mesh's nearest point to
+// it, looked for ever farther out.
+std::optional<Vec3> goalFor(const NavMesh& mesh, const SceneObject& target) {
+  const Vec3 at = aimPoint(target);
+  for (float radius : {1.0f, 2.0f, 4.0f})
+    if (std::optional<Vec3> goal = mesh.nearestPoint(at, radius)) return goal;
+  return std::nullopt;
+}
+
 // The player's body: the first object above the main camera that carries a
 // character controller.
 CharacterController* bodyOf(const Camera& camera) {
@@ -153,9 +162,10 @@ class MoveInput {
 struct ScriptDriver::Verb {
   double started = 0.0;
   int frames = 0;
-  SceneObject* target = nullptr;
-  Camera* camera = nullptr;
-  CharacterController* body = nullptr;
+  // Held weakly: any of them may be destroyed while the verb runs.
+  Ref<SceneObject> target;
+  Ref<Camera> camera;
+  Ref<CharacterController> body;
   MoveInput move;
   // goto
   Vec3 goal{0, 0, 0};
@@ -254,21 +264,20 @@ ScriptVerbRunner::Progress ScriptDriver::walk(const TimedInputEvent& line, bool 
   Verb& w = *verb_;
   NavigationSystem* nav = world_.system<NavigationSystem>();
   NavMesh* mesh = nav ? nav->mesh(world_) : nullptr;
+  if (!mesh) return fail(line, InputScript::format(v) + ": the level has no navigation mesh", out);
   if (first) {
     w.camera = Camera::mainCamera(world_);
     w.body = w.camera ? bodyOf(*w.camera) : nullptr;
-    if (!w.body) return fail(line, "goto: no player to walk (no character controller above the main camera)", out);
-    if (!mesh) return fail(line, "goto: the level has no navigation mesh", out);
-    const Vec3 at = aimPoint(*w.target);
-    std::optional<Vec3> goal;
-    for (float radius : {1.0f, 2.0f, 4.0f})
-      if (!goal) goal = mesh->nearestPoint(at, radius);
+    if (!w.body)
+      return fail(line, InputScript::format(v) + ": no player to walk (no character controller above the main camera)",
+                  out);
+    const std::optional<Vec3> goal = goalFor(*mesh, *w.target);
     if (!goal) return fail(line, InputScript::format(v) + ": it stands off the navigation mesh", out);
     w.goal = *goal;
     w.lastCheck = world_.time().time;
     w.lastFeet = feetOf(*w.body);
   }
-  if (!w.camera || !w.camera->object().activeInScene())
+  if (!w.camera || !w.body || !w.camera->object().activeInScene())
     return fail(line, InputScript::format(v) + ": the player's camera is gone", out);
   const Vec3 feet = feetOf(*w.body);
   const float away = flatDistance(feet, w.goal);
@@ -298,6 +307,8 @@ ScriptVerbRunner::Progress ScriptDriver::walk(const TimedInputEvent& line, bool 
     w.lastFeet = feet;
   }
   if (w.path.empty()) {
+    // The target may have moved (a door swung, something carried).
+    if (const std::optional<Vec3> goal = goalFor(*mesh, *w.target)) w.goal = *goal;
     w.path = mesh->findPath(feet, w.goal);
     w.corner = 0;
     if (w.path.empty())

@@ -17,8 +17,11 @@ constexpr float kGain = 0.5f;
 constexpr float kMaxStep = 12.0f;
 // The finger that looks around in touch mode; the mouse is finger 0.
 constexpr int kLookFinger = 7;
-// How far the finger drags before it is lifted and put down again.
-constexpr float kDragReach = 250.0f;
+// The longest drag of one frame, the shortest worth making, and how close
+// to the screen's edge a finger goes (pixels).
+constexpr float kDragReach = 200.0f;
+constexpr float kLeastDrag = 2.0f;
+constexpr float kEdge = 8.0f;
 // Learning the look's scale: what is kept of the fit from frame to frame,
 // and its bounds.
 constexpr float kForget = 0.97f;
@@ -87,41 +90,52 @@ float ViewAim::steer(World& world, const Camera& view, Heading target, std::vect
   const float pitch = std::clamp((pitchOff - coming.pitch) * kGain, -kMaxStep, kMaxStep) / scale_;
   // The look turns by a tenth of a degree per pixel; up is +y, pitch is down.
   const float perDegree = 1.0f / InputSystem::kMouseAxisPerPixel;
-  if ((std::abs(yaw) > 0.01f || std::abs(pitch) > 0.01f) && look(world, yaw * perDegree, -pitch * perDegree, out))
-    turns_.push_back({now, yaw, pitch});
+  if (std::abs(yaw) > 0.01f || std::abs(pitch) > 0.01f)
+    if (const float part = look(world, yaw * perDegree, -pitch * perDegree, out); part > 0.0f)
+      turns_.push_back({now, yaw * part, pitch * part});
   return std::max(std::abs(yawOff), std::abs(pitchOff));
 }
 
-bool ViewAim::look(World& world, float dx, float dy, std::vector<InputEvent>& out) {
+// Whether a finger there looks around: on the screen, over no control (a
+// finger that slides onto one lets go of the view).
+bool ViewAim::openScreen(World& world, Vec2 p) const {
+  const World::Screen& s = world.screen();
+  if (p.x < kEdge || p.y < kEdge || p.x > s.width - kEdge || p.y > s.height - kEdge) return false;
+  ui::UiSystem* ui = world.system<ui::UiSystem>();
+  return !ui || !ui->raycast(world, p);
+}
+
+float ViewAim::look(World& world, float dx, float dy, std::vector<InputEvent>& out) {
   const InputSystem* input = world.system<InputSystem>();
   if (!input || !input->isMobile()) {
     out.push_back(InputEvent::mouseDelta({dx, dy}));
-    return true;
+    return 1.0f;
   }
   // A finger takes the view only in the frame it comes down, over open
   // screen; it turns the view from its next move on.
-  if (fingerDown_ && glm::length(finger_ + Vec2(dx, dy) - anchor_) > kDragReach) {
-    out.push_back(InputEvent::touch(InputEvent::Type::TouchUp, kLookFinger, finger_));
-    fingerDown_ = false;
-    return false;
-  }
   if (!fingerDown_) {
     const World::Screen& s = world.screen();
-    anchor_ = {s.width * 0.5f, s.height * 0.5f};
-    if (ui::UiSystem* ui = world.system<ui::UiSystem>()) {
-      for (Vec2 at : {Vec2(0.5f, 0.5f), Vec2(0.65f, 0.6f), Vec2(0.35f, 0.6f), Vec2(0.5f, 0.75f)}) {
-        anchor_ = {s.width * at.x, s.height * at.y};
-        if (!ui->raycast(world, anchor_)) break;
-      }
+    for (Vec2 at : {Vec2(0.6f, 0.6f), Vec2(0.5f, 0.5f), Vec2(0.65f, 0.4f), Vec2(0.45f, 0.75f)}) {
+      finger_ = {s.width * at.x, s.height * at.y};
+      if (openScreen(world, finger_)) break;
     }
-    finger_ = anchor_;
     fingerDown_ = true;
     out.push_back(InputEvent::touch(InputEvent::Type::TouchDown, kLookFinger, finger_));
-    return false;
+    return 0.0f;
   }
-  finger_ += Vec2(dx, dy);
+  // As much of the drag as open screen allows; none: lift the finger, to put
+  // it down again where there is room.
+  float part = std::min(1.0f, kDragReach / std::max(glm::length(Vec2(dx, dy)), 1e-3f));
+  while (part * glm::length(Vec2(dx, dy)) >= kLeastDrag && !openScreen(world, finger_ + Vec2(dx, dy) * part))
+    part *= 0.5f;
+  if (part * glm::length(Vec2(dx, dy)) < kLeastDrag) {
+    out.push_back(InputEvent::touch(InputEvent::Type::TouchUp, kLookFinger, finger_));
+    fingerDown_ = false;
+    return 0.0f;
+  }
+  finger_ += Vec2(dx, dy) * part;
   out.push_back(InputEvent::touch(InputEvent::Type::TouchMove, kLookFinger, finger_));
-  return true;
+  return part;
 }
 
 void ViewAim::release(std::vector<InputEvent>& out) {

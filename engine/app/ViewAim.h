@@ -49,8 +49,11 @@ class ViewAim {
   };
   Heading pendingTurn(double now) const;
   void learn(const Heading& current, double now);
-  // False when this frame gives no look (a finger just came down or lifted).
-  bool look(World& world, float dx, float dy, std::vector<InputEvent>& out);
+  // The share of the turn given this frame: 1 with the mouse, less for a
+  // finger that meets a control or the screen's edge, 0 when it comes down
+  // or lifts.
+  float look(World& world, float dx, float dy, std::vector<InputEvent>& out);
+  bool openScreen(World& world, Vec2 p) const;
 
   std::deque<Turn> turns_;
   float scale_ = 1.0f;
@@ -60,7 +63,7 @@ class ViewAim {
   Heading last_;
   double lastTime_ = 0.0;
   bool fingerDown_ = false;
-  Vec2 finger_{0, 0}, anchor_{0, 0};
+  Vec2 finger_{0, 0};
 };
 
 // Degrees in -180..180.

@@ -118,10 +118,12 @@ bool parseInt(std::string_view s, I& out) {
   return r.ec == std::errc() && r.ptr == s.data() + s.size();
 }
 
+// The shortest text that reads back as the same float, so that a recording
+// plays back exactly what was applied.
 std::string num(float v) {
-  std::ostringstream s;
-  s << v;
-  return s.str();
+  char text[32];
+  const auto r = std::to_chars(text, text + sizeof text, v);
+  return std::string(text, r.ptr);
 }
 
 struct LineParser {

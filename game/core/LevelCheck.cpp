@@ -5,6 +5,7 @@
 #include "engine/reflect/FieldWalk.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "game/core/GameManager.h"
+#include "game/ui/TaskSystem.h"
 
 using namespace hush;
 
@@ -46,7 +47,7 @@ const std::vector<RequiredField>& requiredFields() {
       {"Agent", "DiePoint", "ResetPos has no pose to put the enemy in"},
       {"Agent", "heartBeatAudioSource", "no heartbeat while the enemy is on the player"},
       {"HidePlace", "hidePlace", "nowhere to put the hiding player"},
-      {"HidePlace", "HelpPointObj", "the hiding task's help marker is never taken away"},
+      {"HidePlace", "HelpPointObj", "the hiding task's help marker is never taken away", "Hide"},
       {"GunObj", "PlayerGun", "taking the gun puts no gun in the player's hand"},
       {"GunObj", "FireBtn", "taking the gun shows no fire button"},
       {"Gun", "bulletTemplate", "the gun has no bullet to fire"},
@@ -139,7 +140,27 @@ std::set<const Component*> handedOver(const World& world) {
   return out;
 }
 
+bool switchedByLevel(const World& world, const SceneObject& o, bool on) {
+  for (const CallSite& s : eventCalls(world))
+    if (calls(*s.call, "SceneObject", "SetActive") && s.call->target.get() == &o &&
+        std::get_if<bool>(&s.call->argument) && std::get<bool>(s.call->argument) == on)
+      return true;
+  for (const auto* director : world.findComponents<media::CutsceneDirector>(true))
+    for (const auto& track : director->timeline.tracks)
+      if (track.kind == media::TrackKind::Active && track.target.get() == &o)
+        for (const auto& key : track.keys)
+          if (key.active == on) return true;
+  return false;
+}
+
 namespace {
+
+bool hasTask(const World& world, const char* key) {
+  if (const TaskSystem* ts = world.findComponent<TaskSystem>(true))
+    for (const Task& t : ts->tasks)
+      if (t.Key == key) return true;
+  return false;
+}
 
 void checkRequiredFields(World& world, app::LevelFaults& faults) {
   reflect::TypeRegistry& reg = reflect::TypeRegistry::global();
@@ -148,7 +169,7 @@ void checkRequiredFields(World& world, app::LevelFaults& faults) {
     if (!t) continue;
     for (const RequiredField& r : requiredFields()) {
       const reflect::TypeInfo* owner = reg.find(r.type);
-      if (!owner || !t->derivesFrom(*owner)) continue;
+      if (!owner || !t->derivesFrom(*owner) || (r.task && !hasTask(world, r.task))) continue;
       const reflect::FieldInfo* f = t->findField(r.field);
       if (f && !reflect::fieldIsSet(*f, *c))
         faults.add(c->object(), label(*c, r.field), std::string("not set: ") + r.why);

@@ -4,7 +4,8 @@
 // grouped by what they look at, one file each:
 //   LevelCheck.cpp         references a component must be given (kRequiredFields)
 //   LevelCheckKeys.cpp     dialog, task and item keys: fixed, duplicate, asked for
-//   LevelCheckObjects.cpp  interactables, doors, screens, the enemy, the puzzles
+//   LevelCheckObjects.cpp  interactables, doors, screens, services, clips, puzzles
+//   LevelCheckCharacters.cpp  the player and the enemy: their parts, the gun's bullet
 //   LevelCheckReach.cpp    what the player must reach, against the navigation mesh
 //
 // A level without a GameManager (levels/tiny, a test's scene) is no game:
@@ -24,9 +25,10 @@ namespace levelcheck {
 
 // A reference the level must give a component: what is wrong without it.
 struct RequiredField {
-  const char* type;   // the registered type, or a base of it
-  const char* field;  // a registered field of that type
-  const char* why;    // what goes wrong when it is left empty
+  const char* type;            // the registered type, or a base of it
+  const char* field;           // a registered field of that type
+  const char* why;             // what goes wrong when it is left empty
+  const char* task = nullptr;  // needed only when the tasks hold this key
 };
 const std::vector<RequiredField>& requiredFields();
 
@@ -47,6 +49,8 @@ std::vector<CallSite> eventCalls(const hush::World& world);
 bool calls(const hush::reflect::EventCall& call, const char* type, const char* op);
 // The call's text argument; empty when it has none.
 std::string textArgument(const hush::reflect::EventCall& call);
+// Whether something switches the object on (or off): an event call or a cut-scene key.
+bool switchedByLevel(const hush::World& world, const hush::SceneObject& o, bool on);
 // Pick-ups that the level only hands over itself (to InventorySystem.AddItem:
 // a developer key's copy of an item) and that have no collider for the view
 // ray: never meant to be picked up where they stand.

@@ -1,37 +1,30 @@
 // The shape of things the code takes for granted: interactables the view ray
 // can find and the outline can draw, doors hung shut, the screens' panels and
-// buttons by name, the enemy's parts, puzzles that can be solved, and the
-// services a game level must hold.
+// buttons by name and their texts right to left, help points' labels in the
+// world, clips to play, puzzles that can be solved, and the services a game
+// level must hold.
 #include <cmath>
 #include <set>
 #include <sstream>
 
-#include "engine/anim/AnimationStateMachine.h"
 #include "engine/audio/AudioSource.h"
-#include "engine/media/CutsceneDirector.h"
 #include "engine/media/VideoPlayer.h"
-#include "engine/nav/NavAgent.h"
 #include "engine/physics/Collider.h"
-#include "engine/physics/RigidBody.h"
 #include "engine/reflect/TypeRegistry.h"
-#include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/text/UiText.h"
 #include "game/audio/SoundManager.h"
 #include "game/core/GameManager.h"
 #include "game/core/LevelCheck.h"
-#include "game/enemy/Agent.h"
 #include "game/enemy/Gun.h"
-#include "game/enemy/GunObj.h"
-#include "game/enemy/HidePlace.h"
-#include "game/player/PlayerCameraController.h"
-#include "game/player/PlayerMovementController.h"
 #include "game/puzzles/KidKeySystem.h"
 #include "game/puzzles/LockSystem.h"
 #include "game/ui/BlackScreen.h"
 #include "game/ui/DialogSystem.h"
+#include "game/ui/HelpPoint.h"
 #include "game/ui/RewardedAds.h"
 #include "game/ui/TaskSystem.h"
 #include "game/ui/UIController.h"
@@ -121,13 +114,9 @@ SceneObject* directChild(const SceneObject& o, const std::string& name) {
   return nullptr;
 }
 
-bool anyCall(const World& world, const char* type, const char* op, const SceneObject* on = nullptr) {
-  for (const CallSite& s : eventCalls(world)) {
-    if (!calls(*s.call, type, op)) continue;
-    const Object* t = s.call->target.get();
-    if (!on || t == on || (dynamic_cast<const Component*>(t) && &static_cast<const Component*>(t)->object() == on))
-      return true;
-  }
+bool anyCall(const World& world, const char* type, const char* op) {
+  for (const CallSite& site : eventCalls(world))
+    if (calls(*site.call, type, op)) return true;
   return false;
 }
 
@@ -137,18 +126,25 @@ bool callsOn(const reflect::EventList& list, const char* type, const char* op) {
   return false;
 }
 
-// Something switches the object on (or off): an event call or a cut-scene key.
-bool switchedByLevel(const World& world, const SceneObject& o, bool on) {
-  for (const CallSite& s : eventCalls(world))
-    if (calls(*s.call, "SceneObject", "SetActive") && s.call->target.get() == &o &&
-        std::get_if<bool>(&s.call->argument) && std::get<bool>(s.call->argument) == on)
-      return true;
-  for (const auto* director : world.findComponents<media::CutsceneDirector>(true))
-    for (const auto& track : director->timeline.tracks)
-      if (track.kind == media::TrackKind::Active && track.target.get() == &o)
-        for (const auto& key : track.keys)
-          if (key.active == on) return true;
-  return false;
+// Shaped Persian text is in logical order: only a right-to-left text shows it the right way round.
+void needRightToLeft(const ui::UiText* text, const Component& owner, const char* field, app::LevelFaults& faults) {
+  if (text && !text->rightToLeft)
+    faults.add(owner.object(), label(owner, field),
+               text->object().path() + "'s UiText is not rightToLeft: its Persian reads backwards");
+}
+
+void checkTexts(World& world, app::LevelFaults& faults) {
+  for (const DialogSystem* d : world.findComponents<DialogSystem>(true))
+    needRightToLeft(d->dialogText.get(), *d, "dialogText", faults);
+  for (const TaskSystem* t : world.findComponents<TaskSystem>(true))
+    needRightToLeft(t->taskText.get(), *t, "taskText", faults);
+  for (const HelpPoint* h : world.findComponents<HelpPoint>(true))
+    if (const SceneObject* label = h->UI.get()) {
+      const auto* canvas = label->getComponentInParent<ui::Canvas>(true);
+      if (!canvas || !canvas->worldSpace)
+        faults.add(h->object(), levelcheck::label(*h, "UI"),
+                   "is not on a world-space Canvas: the label does not stand where the help point is");
+    }
 }
 
 void checkScreens(World& world, app::LevelFaults& faults) {
@@ -177,6 +173,8 @@ void checkScreens(World& world, app::LevelFaults& faults) {
       faults.add(root, label(*ui, "exitBtn"), "has no Button to press");
     if (const SceneObject* o = ui->interactionItemTitle.get(); o && !o->getComponentInChildren<ui::UiText>(true))
       faults.add(root, label(*ui, "interactionItemTitle"), "has no UiText on it or below for the title");
+    if (const SceneObject* o = ui->interactionItemTitle.get())
+      needRightToLeft(o->getComponentInChildren<ui::UiText>(true), *ui, "interactionItemTitle", faults);
     if (!isGameLevel(world)) continue;
     if (!anyCall(world, "UIController", "GameStart"))
       faults.add(root, label(*ui, "GameStart"),
@@ -204,73 +202,6 @@ void checkServices(World& world, app::LevelFaults& faults) {
   needService<InventorySystem>(world, *gm, "InventorySystem", faults);
   needService<AudioSystem::SoundManager>(world, *gm, "SoundManager", faults);
   needService<RewardedAds>(world, *gm, "RewardedAds", faults);
-}
-
-// --- the player and the enemy ---------------------------------------------------------
-
-bool taggedBelow(const SceneObject& o, const std::string& tag) {
-  if (o.tag() == tag) return true;
-  for (const SceneObject* c : o.children())
-    if (taggedBelow(*c, tag)) return true;
-  return false;
-}
-
-bool hasState(const AnimationStateMachine& m, const char* name) {
-  for (const auto& s : m.states)
-    if (s.name == name) return true;
-  return false;
-}
-
-void checkEnemy(World& world, app::LevelFaults& faults) {
-  for (const Agent* a : world.findComponents<Agent>(true)) {
-    const SceneObject& o = a->object();
-    if (!o.getComponent<NavAgent>()) faults.add(o, label(*a, ""), "no NavAgent on its object: the enemy cannot move");
-    if (o.tag() != "Enemy") faults.add(o, label(*a, ""), "its object is not tagged \"Enemy\": no bullet can kill it");
-    if (!o.getComponent<RigidBody>())
-      faults.add(o, label(*a, ""), "no RigidBody on its object: it does not fall when it dies");
-    const auto* anim = o.getComponentInChildren<AnimationStateMachine>(true);
-    if (!anim)
-      faults.add(o, label(*a, ""), "no AnimationStateMachine on it or below: it never attacks");
-    else
-      for (const char* state : {"Attack", "death"})
-        if (!hasState(*anim, state))
-          faults.add(anim->object(), "AnimationStateMachine.states",
-                     std::string("no state \"") + state + "\", which Agent plays");
-  }
-  for (const HidePlace* h : world.findComponents<HidePlace>(true)) {
-    if (!taggedBelow(h->object(), "HideBox"))
-      faults.add(h->object(), label(*h, ""),
-                 "nothing tagged \"HideBox\" on it or below: the enemy sees a hidden player");
-  }
-  for (const PlayerCameraController* cam : world.findComponents<PlayerCameraController>(true)) {
-    const SceneObject* p = cam->object().parent();
-    const SceneObject* gp = p ? p->parent() : nullptr;
-    if (!gp || !gp->getComponent<PlayerMovementController>())
-      faults.add(
-          cam->object(), label(*cam, ""),
-          "its object's grandparent is not the player (no PlayerMovementController there): looking turns nothing");
-  }
-  for (const GunObj* g : world.findComponents<GunObj>(true))
-    if (const SceneObject* held = g->PlayerGun.get(); held && !held->getComponent<Gun>())
-      faults.add(g->object(), label(*g, "PlayerGun"), "has no Gun: the player gets nothing to fire");
-}
-
-// After a restart the player is off and the menu camera on (the game manager
-// leaves the way back to the level data around the start cut-scene), and
-// hiding places, help points and the enemy's sight find the player by tag.
-void checkPlayer(const World& world, app::LevelFaults& faults) {
-  const GameManager* gm = world.findComponent<GameManager>(true);
-  const PlayerMovementController* player = gm ? gm->player.get() : nullptr;
-  if (!player) return;
-  const SceneObject& p = player->object();
-  if (p.tag() != "Player" || p.tag() != gm->playerTag)
-    faults.add(gm->object(), label(*gm, "player"),
-               p.path() + " is not tagged \"Player\": hiding places, help points and the enemy's sight look for it so");
-  if (!switchedByLevel(world, p, true))
-    faults.add(p, "", "nothing in the level switches the player on again after a restart (the start cut-scene should)");
-  if (const Camera* menu = gm->MenuCamera.get(); menu && !switchedByLevel(world, menu->object(), false))
-    faults.add(menu->object(), "",
-               "nothing in the level switches the menu camera off when play begins (the start cut-scene should)");
 }
 
 // A sound or video the code plays through a source of the level's.
@@ -344,9 +275,8 @@ void checkPuzzles(World& world, app::LevelFaults& faults) {
 [[maybe_unused]] const bool kInteractables = app::LevelCheck::addRule("interactables", checkInteractables);
 [[maybe_unused]] const bool kDoors = app::LevelCheck::addRule("doors", checkDoors);
 [[maybe_unused]] const bool kScreens = app::LevelCheck::addRule("screens", checkScreens);
+[[maybe_unused]] const bool kTexts = app::LevelCheck::addRule("texts", checkTexts);
 [[maybe_unused]] const bool kServices = app::LevelCheck::addRule("services", checkServices);
-[[maybe_unused]] const bool kEnemy = app::LevelCheck::addRule("enemy and player", checkEnemy);
-[[maybe_unused]] const bool kPlayer = app::LevelCheck::addRule("player", checkPlayer);
 [[maybe_unused]] const bool kClips = app::LevelCheck::addRule("clips and triggers", checkClips);
 [[maybe_unused]] const bool kPuzzles = app::LevelCheck::addRule("puzzles", checkPuzzles);
 

@@ -258,7 +258,12 @@ void Agent::onEnable() {
   // The figure below is switched on just after this object's own components,
   // so it is looked for whether or not it is active yet.
   animator = object().getComponentInChildren<AnimationStateMachine>(true);
-  if (agent) agent->speed = normalSpeed;
+  if (agent) {
+    agent->speed = normalSpeed;
+    // The attack that switched it off left the agent stopped; a patrol that
+    // starts stopped never reaches its first point.
+    agent->setStopped(false);
+  }
   Active = true;
   isHaunting = false;
   viewAngle = kBaseViewAngle;

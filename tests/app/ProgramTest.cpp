@@ -13,71 +13,17 @@
 
 #include "engine/app/CommandLine.h"
 #include "engine/level/Image.h"
+#include "tests/support/HushProcess.h"
 
 namespace fs = std::filesystem;
 using hush::RunMode;
 using hush::app::CommandLine;
 
-extern char** environ;
-
 namespace {
 
-struct ProcessResult {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// Runs the built program with args, feeding `input` on stdin, without the
-// environment variables named in `unset`.
-ProcessResult runHush(const std::vector<std::string>& args, const std::string& input = "",
-                      const std::vector<std::string>& unset = {}) {
-  static int counter = 0;
-  const fs::path dir =
-      fs::temp_directory_path() / ("hush_app_test_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-  fs::create_directories(dir);
-  std::ofstream(dir / "in", std::ios::binary) << input;
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, (dir / "in").c_str(), O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, (dir / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, (dir / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  std::vector<std::string> all{HUSH_BINARY};
-  all.insert(all.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& a : all) argv.push_back(a.data());
-  argv.push_back(nullptr);
-
-  std::vector<char*> env;
-  for (char** e = environ; *e; ++e) {
-    const std::string entry = *e;
-    bool keep = true;
-    for (const std::string& name : unset) keep = keep && entry.rfind(name + "=", 0) != 0;
-    if (keep) env.push_back(*e);
-  }
-  env.push_back(nullptr);
-
-  ProcessResult r;
-  pid_t pid = 0;
-  if (posix_spawn(&pid, HUSH_BINARY, &actions, nullptr, argv.data(), env.data()) == 0) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  r.out = slurp(dir / "out");
-  r.err = slurp(dir / "err");
-  fs::remove_all(dir);
-  return r;
-}
+using hush::testing::ProcessResult;
+using hush::testing::runHush;
+using hush::testing::slurp;
 
 const std::string kTiny = std::string(HUSH_SOURCE_DIR) + "/levels/tiny";
 
@@ -352,7 +298,9 @@ TEST(CommandLine, ModesAndOptionsFillTheEngineConfig) {
                                       "480",
                                       "--fullscreen",
                                       "--render-scale",
-                                      "0.5"});
+                                      "0.5",
+                                      "--data-dir",
+                                      "saves"});
   ASSERT_EQ(c.error, "");
   EXPECT_EQ(c.config.mode, RunMode::Headless);
   EXPECT_EQ(c.config.levelPath, "x");
@@ -366,6 +314,7 @@ TEST(CommandLine, ModesAndOptionsFillTheEngineConfig) {
   EXPECT_EQ(c.config.height, 480);
   EXPECT_TRUE(c.config.fullscreen);
   EXPECT_FLOAT_EQ(c.config.renderScale, 0.5f);
+  EXPECT_EQ(c.config.dataDir, "saves");
 
   EXPECT_EQ(CommandLine::parse({}).config.mode, RunMode::Windowed);
   EXPECT_EQ(CommandLine::parse({}).config.frames, -1);
@@ -406,6 +355,7 @@ TEST(CommandLine, BadValuesAreRefusedWithOneMessage) {
       {{"--fixed-dt", "0.01"},
        "--fixed-dt needs --headless, --screenshot or --benchmark-frames (a window runs in real time)"},
       {{"--width", "wide"}, "--width expects a width in pixels from 16 to 16384, got 'wide'"},
+      {{"--data-dir", ""}, "--data-dir expects a folder, got ''"},
       {{"--input", "/no/such/script"}, "--input: no such input script '/no/such/script'"},
       {{"--input", "levels"}, "--input: 'levels' is a folder, not an input script"},
       {{"--headless", "--screenshot", "a.png"},

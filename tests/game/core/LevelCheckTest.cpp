@@ -57,6 +57,13 @@ std::vector<Case> cases() {
       {"PickUpWithoutItemData",
        R"({"name": "Key", "components": [{"type": "BoxCollider"}, {"type": "MeshRenderer", "primitive": "Box"}, {"type": "MainKey"}]})",
        "/Key: MainKey.Data: not set: a pick-up without item data has no key to be carried by"},
+      {"EmptyListLeftEmpty",
+       R"({"name": "Lab Box", "components": [{"type": "BoxCollider"}, {"type": "MeshRenderer", "primitive": "Box"},
+           {"type": "LabBox", "FinalProduct": "."}]})",
+       "/Lab Box: LabBox.inputPotions: not set: a lab box without ingredients succeeds at the first touch"},
+      {"TemplateLeftEmpty",
+       R"({"name": "Gun", "components": [{"type": "Gun", "firePoint": ".", "GunReloadPosition": "."}]})",
+       "/Gun: Gun.bulletTemplate: not set: the gun has no bullet to fire"},
       {"OutlineWithNothingToDraw",
        R"({"name": "Lever", "components": [{"type": "BoxCollider"},
            {"type": "InteractableObject", "intract": [{"target": ".", "call": "SceneObject.SetActive", "arg": true}]}]})",
@@ -127,6 +134,11 @@ std::vector<Case> cases() {
       {"HidingPlaceWithoutASightBlocker",
        R"({"name": "Bed", "components": [{"type": "BoxCollider"}, {"type": "MeshRenderer", "primitive": "Box"}, {"type": "HidePlace", "hidePlace": "."}]})",
        "/Bed: HidePlace: nothing tagged \"HideBox\" on it or below: the enemy sees a hidden player"},
+      {"HidingTaskWithoutItsMarker",
+       R"({"name": "Tasks", "components": [{"type": "TaskSystem", "tasks": [{"Key": "Player"}, {"Key": "Hide"}]}]},
+          {"name": "Bed", "tag": "HideBox", "components": [{"type": "BoxCollider"}, {"type": "MeshRenderer", "primitive": "Box"},
+            {"type": "HidePlace", "hidePlace": "."}]})",
+       "/Bed: HidePlace.HelpPointObj: not set: the hiding task's help marker is never taken away"},
       {"EnemyWithoutItsParts", R"({"name": "Enemy", "components": [{"type": "Agent"}]})",
        "/Enemy: Agent: its object is not tagged \"Enemy\": no bullet can kill it"},
       {"PlayerNeverSwitchedBackOn",
@@ -146,6 +158,28 @@ std::vector<Case> cases() {
        R"({"name": "Cassette", "components": [{"type": "BoxCollider"}, {"type": "MeshRenderer", "primitive": "Box"},
            {"type": "AudioSource"}, {"type": "Caset", "professorSound": "."}]})",
        "/Cassette: Caset.professorSound: has no clip: the message is silent and ends at once"},
+      {"BulletNeverLaunched",
+       R"({"name": "Gun", "components": [{"type": "Gun", "firePoint": ".", "GunReloadPosition": ".", "bulletTemplate": "bullet.json"}]})",
+       "/Gun: Gun.bulletTemplate: its Bullet's force is not above 0: a shot is never launched"},
+      {"EnemyThatStopsShortOfItsAttack",
+       R"({"name": "Enemy", "tag": "Enemy", "components": [{"type": "Agent", "stopDistance": 1.5},
+           {"type": "NavAgent", "stoppingDistance": 2}]})",
+       "/Enemy: NavAgent.stoppingDistance: the agent stops 2 m short, not nearer than the attack's 1.5 m "
+       "(Agent.stopDistance): the enemy never strikes"},
+      {"GameLevelWithoutTheViewRay", kGame,
+       "/Game: no PlayerInteraction in the level: nothing is ever looked at to be used"},
+      {"AttackThatPlaysNoClip",
+       R"({"name": "Enemy", "tag": "Enemy", "components": [{"type": "Agent"},
+           {"type": "AnimationStateMachine", "states": [{"name": "Attack"}, {"name": "death"}]}]})",
+       "/Enemy: AnimationStateMachine.states: the state \"Attack\" plays no clip: it never reaches its middle, so no "
+       "attack lands"},
+      {"SubtitlesLeftToRight",
+       R"({"name": "Panel", "children": [{"name": "Subtitle", "components": [{"type": "UiText"}]}]},
+          {"name": "Dialogs", "components": [{"type": "DialogSystem", "dialogText": "/Panel/Subtitle"}]})",
+       "/Dialogs: DialogSystem.dialogText: /Panel/Subtitle's UiText is not rightToLeft: its Persian reads backwards"},
+      {"HelpPointLabelOnTheScreen",
+       R"({"name": "Help", "components": [{"type": "HelpPoint", "UI": "./Label"}], "children": [{"name": "Label"}]})",
+       "/Help: HelpPoint.UI: is not on a world-space Canvas: the label does not stand where the help point is"},
       {"KeyGridThatCannotBeSolved",
        R"({"name": "Grid Device", "components": [{"type": "BoxCollider"}, {"type": "MeshRenderer", "primitive": "Box"},
            {"type": "KidKeySystem", "content": "./Cells", "kidPanel": ".", "targetIndices": "0-1-2-7"}],
@@ -187,6 +221,9 @@ TEST_P(LevelCheckFault, IsListedOnItsOwnLineAndFailsTheCheck) {
   hush::testing::TempLevel level;
   level.write("level.json", "{\"objects\": [" + c.objects + "]}");
   level.write("items/key.json", R"({"type": "ItemData", "Key": "mainkey", "Title": "key"})");
+  level.write(
+      "bullet.json",
+      R"({"name": "Bullet", "components": [{"type": "BoxCollider"}, {"type": "RigidBody"}, {"type": "Bullet"}]})");
   hush::Image(1, 1).savePng(level.folder() / "face.png");
   const CheckRun r = check(level.folder().string());
   EXPECT_EQ(r.exit, 1) << r.err;
@@ -207,7 +244,7 @@ TEST(LevelCheck, ObjectsWithinReachAndASoundSceneAreClean) {
 }
 
 TEST(LevelCheck, BundledLevelsAreClean) {
-  for (const char* name : {"tiny"}) {
+  for (const char* name : {"testbed", "tiny"}) {
     const CheckRun r = check(std::string(HUSH_SOURCE_DIR) + "/levels/" + name);
     EXPECT_EQ(r.exit, 0) << name << ":\n" << r.out << r.err;
   }

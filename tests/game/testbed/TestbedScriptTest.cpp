@@ -5,8 +5,12 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/app/ScriptDriver.h"
 #include "engine/input/InputScript.h"
@@ -37,16 +41,11 @@ struct ScriptedTestbed : TestbedRig {
 };
 
 TEST(TestbedScriptTest, VerbsPickUpTheTorchClimbTheStairsToTheBedroomAndFaceTheWardrobe) {
-  ScriptedTestbed t(kStart +
-                    "goto /World Objects/Torch\n"
-                    "face /World Objects/Torch\n"
-                    "use\n"
-                    "wait until inventory flashlight within 2s\n"
-                    "goto /Testbed/House/Bedroom/Mattress\n"
-                    "face /Testbed/House/Bedroom/Wardrobe\n"
-                    "expect task Find\n");
-  t.play(90);
-  ASSERT_EQ(t.failure(), "");
+  TestbedRig t;
+  t.world.system<InputSystem>()->playScript(InputScript::load(HUSH_TEST_DIR "/fixtures/walkthrough.input"));
+  auto failure = [&] { return t.world.system<app::ScriptDriver>()->failure(); };
+  t.runUntil([&] { return t.world.system<InputSystem>()->scriptFinished(); }, 90);
+  ASSERT_EQ(failure(), "");
   ASSERT_TRUE(t.world.system<InputSystem>()->scriptFinished());
   EXPECT_TRUE(t.world.findComponent<InventorySystem>(true)->inventory.count("flashlight"));
   const Vec3 at = t.player->transform().position();
@@ -86,6 +85,11 @@ TEST(TestbedScriptTest, AStepThatCannotBeDoneSaysWhy) {
     t.play(40);
     EXPECT_NE(t.failure().find(c.failure), std::string::npos) << t.failure();
   }
+}
+
+std::string walkthrough() {
+  std::ifstream in(HUSH_TEST_DIR "/fixtures/walkthrough.input");
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 struct HushRun {
@@ -132,15 +136,29 @@ TEST(TestbedScriptTest, TheProgramEndsAFailedExpectWithExitThreeAndOneLine) {
       << unknown.err;
 }
 
-TEST(TestbedScriptTest, InTouchModeTheStickADraggedFingerAndTheUseButtonPickUpTheTorch) {
+TEST(TestbedScriptTest, InTouchModeTheWalkthroughPlaysWithTheStickADraggedFingerAndTheUseButton) {
   hush::testing::TempLevel folder;
-  const HushRun r = hush(folder,
-                         kStart +
-                             "goto /World Objects/Torch\nface /World Objects/Torch\nuse\n"
-                             "wait until inventory flashlight within 2s\nquit\n",
-                         "--touch --frames 3000");
+  const HushRun r = hush(folder, walkthrough() + "quit\n", "--touch --frames 5000");
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.out.find(R"("inventory":["flashlight"])"), std::string::npos) << r.out;
+  const auto report = nlohmann::json::parse(r.out, nullptr, false);
+  ASSERT_TRUE(report.is_object()) << r.out;
+  EXPECT_EQ(report["game"]["inventory"], nlohmann::json::parse(R"(["flashlight"])"));
+  EXPECT_GT(report["Player"]["position"][1].get<float>(), 2.0f) << "upstairs";
+}
+
+// The verbs act only through input: what they gave, recorded and played
+// back as plain events, ends the run exactly where it ended.
+TEST(TestbedScriptTest, ARecordedWalkthroughPlaysBackToTheSamePlace) {
+  hush::testing::TempLevel folder;
+  const std::string recording = folder.folder().string() + "/recorded.input";
+  const HushRun walked = hush(folder, walkthrough() + "quit\n", "--frames 5000 --record " + recording);
+  ASSERT_EQ(walked.status, 0) << walked.err;
+  std::ifstream in(recording);
+  const std::string recorded((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(recorded.find("goto"), std::string::npos) << "a recording holds plain events";
+  const HushRun replayed = hush(folder, recorded, "--frames 5000");
+  ASSERT_EQ(replayed.status, 0) << replayed.err;
+  EXPECT_EQ(nlohmann::json::parse(walked.out), nlohmann::json::parse(replayed.out));
 }
 
 }  // namespace
