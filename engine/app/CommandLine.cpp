@@ -29,6 +29,7 @@ const Option kOptions[] = {
      "play an input script (timed events, walkthrough steps) into the run; a failed step exits with 3"},
     {"--record", "<file>", "record the player's input to a script file"},
     {"--audio-out", "<file.wav>", "write what the player hears to a WAV file"},
+    {"--digest", "<file>", "write the world's state at the end of the run, one line per object and field"},
     {"--touch", nullptr, "play the phone's touch controls with the mouse"},
     {"--width", "<pixels>", "window or offscreen width (default 1280)"},
     {"--height", "<pixels>", "window or offscreen height (default 720)"},
@@ -146,6 +147,9 @@ CommandLine CommandLine::parse(const std::vector<std::string>& args) {
     } else if (name == "--audio-out") {
       if (value.empty()) badValue("a file name");
       c.audioOutPath = value;
+    } else if (name == "--digest") {
+      if (value.empty()) badValue("a file name");
+      c.digestPath = value;
     } else if (name == "--touch") {
       c.touch = true;
     } else if (name == "--width") {

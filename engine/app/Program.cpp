@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iomanip>
 #include <iostream>
 #include <thread>
@@ -19,6 +20,7 @@
 #include "engine/core/SystemInstallers.h"
 #include "engine/core/World.h"
 #include "engine/level/LevelLoader.h"
+#include "engine/level/WorldDigest.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Window.h"
 
@@ -52,6 +54,16 @@ class StopSignals {
   void (*oldTerm_)(int);
 };
 
+// The world's state at the end of the run, for comparing two runs.
+bool writeDigest(const World& world, const std::string& path) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  WorldDigest::take(world).writeText(file);
+  file.close();
+  if (file) return true;
+  log::error("hush: the digest '" + path + "' could not be written");
+  return false;
+}
+
 int mainLoop(World& world, const EngineConfig& config, bool benchmark, std::ostream& out) {
   const auto start = Clock::now();
   long long frames = 0;
@@ -82,6 +94,7 @@ int mainLoop(World& world, const EngineConfig& config, bool benchmark, std::ostr
     }
   }
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  if (!config.digestPath.empty() && !writeDigest(world, config.digestPath)) return 2;
 
   if (benchmark) {
     const double fps = seconds > 0 ? static_cast<double>(frames) / seconds : 0.0;
