@@ -1,5 +1,6 @@
 #include "engine/app/Program.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -49,12 +50,17 @@ class StopSignals {
   void (*oldTerm_)(int);
 };
 
-int mainLoop(World& world, const EngineConfig& config, bool benchmark, std::ostream& out) {
-  const auto start = Clock::now();
+int mainLoop(World& world, const EngineConfig& config, bool benchmark, long long unmeasured, std::ostream& out) {
+  auto start = Clock::now();
   long long frames = 0;
   StopSignals signals;
   auto more = [&] {
     if (gStopSignal) world.requestQuit();
+    if (frames == unmeasured && unmeasured > 0) {
+      // The benchmark starts here: what came before (an intro, a menu) is not what it measures.
+      start = Clock::now();
+      if (auto* rs = world.system<render::RenderSystem>()) rs->resetMeanRenderScale();
+    }
     return !world.quitRequested() && (config.frames < 0 || frames < config.frames);
   };
 
@@ -81,6 +87,7 @@ int mainLoop(World& world, const EngineConfig& config, bool benchmark, std::ostr
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
 
   if (benchmark) {
+    frames = std::max(0LL, frames - unmeasured);
     const double fps = seconds > 0 ? static_cast<double>(frames) / seconds : 0.0;
     out << "benchmark: " << frames << " frames in " << std::fixed << std::setprecision(3) << seconds << " s, "
         << std::setprecision(1) << fps << " frames per second";
@@ -193,7 +200,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
       return 2;
     }
     log::info("Level loaded: " + config.levelPath + " (" + std::to_string(world.objectCount()) + " objects)");
-    const int status = mainLoop(world, config, cl.benchmark, out);
+    const int status = mainLoop(world, config, cl.benchmark, cl.benchmarkAfter, out);
     if (config.mode == RunMode::Screenshot && !writtenSince(config.screenshotPath, started)) {
       err << "hush: the screenshot '" << config.screenshotPath << "' could not be written" << std::endl;
       return 1;
