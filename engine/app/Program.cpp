@@ -1,5 +1,7 @@
 #include "engine/app/Program.h"
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -50,8 +52,16 @@ class StopSignals {
   void (*oldTerm_)(int);
 };
 
+double processCpuSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
+
 int mainLoop(World& world, const EngineConfig& config, bool benchmark, long long unmeasured, std::ostream& out) {
   auto start = Clock::now();
+  double cpuStart = processCpuSeconds();
   long long frames = 0;
   StopSignals signals;
   auto more = [&] {
@@ -59,6 +69,7 @@ int mainLoop(World& world, const EngineConfig& config, bool benchmark, long long
     if (frames == unmeasured && unmeasured > 0) {
       // The benchmark starts here: what came before (an intro, a menu) is not what it measures.
       start = Clock::now();
+      cpuStart = processCpuSeconds();
       if (auto* rs = world.system<render::RenderSystem>()) rs->resetMeanRenderScale();
     }
     return !world.quitRequested() && (config.frames < 0 || frames < config.frames);
@@ -85,6 +96,7 @@ int mainLoop(World& world, const EngineConfig& config, bool benchmark, long long
     }
   }
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  const double cpuSeconds = processCpuSeconds() - cpuStart;
 
   if (benchmark) {
     frames = std::max(0LL, frames - unmeasured);
@@ -94,6 +106,10 @@ int mainLoop(World& world, const EngineConfig& config, bool benchmark, long long
     if (const auto* rs = world.system<render::RenderSystem>())
       out << ", mean render scale " << std::setprecision(2) << rs->meanRenderScale() << ", first frame after "
           << rs->firstFrameSeconds() << " s";
+    // Steadier than the frame rate on a shared machine: every thread's work, the renderer's included.
+    if (frames > 0)
+      out << ", " << std::setprecision(1) << cpuSeconds * 1000.0 / static_cast<double>(frames)
+          << " ms of processor time a frame";
     out << std::endl;
   } else if (config.mode == RunMode::Headless) {
     out << RunReport::json(world, frames) << std::endl;
