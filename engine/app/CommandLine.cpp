@@ -25,6 +25,7 @@ const Option kOptions[] = {
     {"--screenshot", "<file.png>", "render offscreen and write the last frame to a PNG"},
     {"--benchmark-frames", "<N>",
      "run N frames as fast as possible and print frames per second (rendered; with --headless, not)"},
+    {"--benchmark-after", "<N>", "with --benchmark-frames: first run N frames unmeasured (past an intro, into play)"},
     {"--input", "<file>",
      "play an input script (timed events, walkthrough steps) into the run; a failed step exits with 3"},
     {"--record", "<file>", "record the player's input to a script file"},
@@ -138,6 +139,8 @@ CommandLine CommandLine::parse(const std::vector<std::string>& args) {
       screenshot = value;
     } else if (name == "--benchmark-frames") {
       if (!parseInt(value, 1, 1'000'000'000, benchmarkFrames)) badValue("a whole number of frames from 1");
+    } else if (name == "--benchmark-after") {
+      if (!parseInt(value, 0, 1'000'000'000, cl.benchmarkAfter)) badValue("a whole number of frames from 0");
     } else if (name == "--input") {
       c.inputScriptPath = value;
       needFile("input script");
@@ -185,7 +188,13 @@ CommandLine CommandLine::parse(const std::vector<std::string>& args) {
     fail("--benchmark-frames already gives the number of frames; drop --frames");
     return cl;
   }
+  if (cl.benchmarkAfter && !benchmarkFrames) {
+    fail("--benchmark-after needs --benchmark-frames");
+    return cl;
+  }
   cl.benchmark = benchmarkFrames > 0;
+  // Frames are counted from the start; the unmeasured ones come first.
+  benchmarkFrames += benchmarkFrames ? cl.benchmarkAfter : 0;
   if (headless) {
     c.mode = RunMode::Headless;
     c.frames = benchmarkFrames ? benchmarkFrames : (cl.framesGiven ? c.frames : 1);

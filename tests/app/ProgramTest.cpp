@@ -128,6 +128,15 @@ TEST(Program, BenchmarkRunHoldsTheRenderScaleGivenAndReportsItsMean) {
   }
 }
 
+// The frames run first are not counted, nor is the render scale they drew at.
+TEST(Program, BenchmarkAfterUnmeasuredFramesCountsOnlyTheMeasuredOnes) {
+  ProcessResult r = runHush({"--level", kTiny, "--benchmark-after", "15", "--benchmark-frames", "10", "--width", "320",
+                             "--height", "240", "--render-scale", "0.5"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out.rfind("benchmark: 10 frames in ", 0), 0u) << r.out;
+  EXPECT_NE(r.out.find(", mean render scale 0.50, "), std::string::npos) << r.out;
+}
+
 TEST(Program, HeadlessBenchmarkReportsFramesPerSecondInsteadOfTheReport) {
   ProcessResult r = runHush({"--headless", "--level", kTiny, "--benchmark-frames", "50"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -155,8 +164,8 @@ TEST(Program, HelpListsEveryCommandAndOption) {
   ASSERT_EQ(r.exitCode, 0);
   for (const char* word :
        {"shape [--keep-digits]", "--level", "--headless", "--frames", "--seed", "--fixed-dt", "--screenshot",
-        "--benchmark-frames", "--input", "--record", "--audio-out", "--digest", "--touch", "--width", "--height",
-        "--fullscreen", "--help", "F1 shows or hides the developer overlay"})
+        "--benchmark-frames", "--benchmark-after", "--input", "--record", "--audio-out", "--digest", "--touch",
+        "--width", "--height", "--fullscreen", "--help", "F1 shows or hides the developer overlay"})
     EXPECT_NE(r.out.find(word), std::string::npos) << word;
 }
 
@@ -326,6 +335,9 @@ TEST(CommandLine, ModesAndOptionsFillTheEngineConfig) {
   EXPECT_EQ(bench.config.mode, RunMode::Benchmark);
   EXPECT_EQ(bench.config.frames, 300);
   EXPECT_TRUE(bench.benchmark);
+  CommandLine after = CommandLine::parse({"--benchmark-after", "360", "--benchmark-frames", "300"});
+  EXPECT_EQ(after.config.frames, 660);
+  EXPECT_EQ(after.benchmarkAfter, 360);
   CommandLine logicOnly = CommandLine::parse({"--headless", "--benchmark-frames", "50"});
   EXPECT_EQ(logicOnly.config.mode, RunMode::Headless);
   EXPECT_EQ(logicOnly.config.frames, 50);
@@ -367,6 +379,9 @@ TEST(CommandLine, BadValuesAreRefusedWithOneMessage) {
       {{"--render-scale", "nan"}, "--render-scale expects a fraction from 0.25 to 1, got 'nan'"},
       {{"--benchmark-frames", "10", "--frames", "5"},
        "--benchmark-frames already gives the number of frames; drop --frames"},
+      {{"--benchmark-after", "60"}, "--benchmark-after needs --benchmark-frames"},
+      {{"--benchmark-after", "-1", "--benchmark-frames", "9"},
+       "--benchmark-after expects a whole number of frames from 0, got '-1'"},
   };
   for (const auto& c : cases) {
     std::string joined;
