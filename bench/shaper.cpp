@@ -55,6 +55,19 @@ void BM_RtlTextShaper(benchmark::State& state) {
 }
 BENCHMARK(BM_RtlTextShaper);
 
+// Into one string kept from line to line, as a label shaped anew does.
+void BM_RtlTextShaperIntoBuffer(benchmark::State& state) {
+  std::string shaped;
+  for (auto _ : state) {
+    for (const std::string& line : kLines) {
+      RtlTextShaper::FixTextForDisplay(line, true, shaped);
+      benchmark::DoNotOptimize(shaped);
+    }
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * totalBytes()));
+}
+BENCHMARK(BM_RtlTextShaperIntoBuffer);
+
 // The character-at-a-time path that processors without 512-bit byte
 // permutes take, for reference.
 void BM_RtlTextShaperStepwise(benchmark::State& state) {
@@ -97,6 +110,8 @@ void friBidiJoinAndShape(benchmark::State& state, bool paragraphLevels) {
   std::vector<FriBidiArabicProp> props(longest + 1);
   std::vector<FriBidiLevel> levels(longest + 1, 1);
   std::vector<char> out(4 * longest + 4);
+  // Kept from line to line, like the buffers: the comparison is of shaping, not of allocating.
+  std::string shaped;
   for (auto _ : state) {
     for (const std::string& line : kLines) {
       const FriBidiStrIndex len = fribidi_charset_to_unicode(FRIBIDI_CHAR_SET_UTF8, line.data(),
@@ -113,7 +128,7 @@ void friBidiJoinAndShape(benchmark::State& state, bool paragraphLevels) {
       fribidi_join_arabic(types.data(), len, levels.data(), props.data());
       fribidi_shape_arabic(FRIBIDI_FLAGS_ARABIC, levels.data(), len, props.data(), text.data());
       const FriBidiStrIndex bytes = fribidi_unicode_to_charset(FRIBIDI_CHAR_SET_UTF8, text.data(), len, out.data());
-      std::string shaped(out.data(), static_cast<std::size_t>(bytes));
+      shaped.assign(out.data(), static_cast<std::size_t>(bytes));
       benchmark::DoNotOptimize(shaped);
     }
   }
@@ -159,11 +174,13 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const double ours = reporter.time("BM_RtlTextShaper");
+  const double ours = reporter.time("BM_RtlTextShaperIntoBuffer");
   if (ours > 0) {
     if (const double fribidi = reporter.time("BM_FriBidiJoinAndShape"); fribidi > 0) {
       std::printf("RtlTextShaper is %.1fx faster than FriBidi joining and shaping (goal: at least 10x) - %s\n",
                   fribidi / ours, fribidi / ours >= 10.0 ? "met" : "NOT met");
+      if (const double fresh = reporter.time("BM_RtlTextShaper"); fresh > 0)
+        std::printf("  (returning a new string for each line: %.1fx)\n", fribidi / fresh);
     }
     if (const double stepwise = reporter.time("BM_RtlTextShaperStepwise"); stepwise > 0) {
       std::printf("  (one character at a time, as without 512-bit byte permutes: %.1fx)\n",

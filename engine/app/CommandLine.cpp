@@ -25,10 +25,12 @@ const Option kOptions[] = {
     {"--screenshot", "<file.png>", "render offscreen and write the last frame to a PNG"},
     {"--benchmark-frames", "<N>",
      "run N frames as fast as possible and print frames per second (rendered; with --headless, not)"},
+    {"--benchmark-after", "<N>", "with --benchmark-frames: first run N frames unmeasured (past an intro, into play)"},
     {"--input", "<file>",
      "play an input script (timed events, walkthrough steps) into the run; a failed step exits with 3"},
     {"--record", "<file>", "record the player's input to a script file"},
     {"--audio-out", "<file.wav>", "write what the player hears to a WAV file"},
+    {"--digest", "<file>", "write the world's state at the end of the run, one line per object and field"},
     {"--touch", nullptr, "play the phone's touch controls with the mouse"},
     {"--width", "<pixels>", "window or offscreen width (default 1280)"},
     {"--height", "<pixels>", "window or offscreen height (default 720)"},
@@ -137,6 +139,8 @@ CommandLine CommandLine::parse(const std::vector<std::string>& args) {
       screenshot = value;
     } else if (name == "--benchmark-frames") {
       if (!parseInt(value, 1, 1'000'000'000, benchmarkFrames)) badValue("a whole number of frames from 1");
+    } else if (name == "--benchmark-after") {
+      if (!parseInt(value, 0, 1'000'000'000, cl.benchmarkAfter)) badValue("a whole number of frames from 0");
     } else if (name == "--input") {
       c.inputScriptPath = value;
       needFile("input script");
@@ -146,6 +150,9 @@ CommandLine CommandLine::parse(const std::vector<std::string>& args) {
     } else if (name == "--audio-out") {
       if (value.empty()) badValue("a file name");
       c.audioOutPath = value;
+    } else if (name == "--digest") {
+      if (value.empty()) badValue("a file name");
+      c.digestPath = value;
     } else if (name == "--touch") {
       c.touch = true;
     } else if (name == "--width") {
@@ -181,7 +188,13 @@ CommandLine CommandLine::parse(const std::vector<std::string>& args) {
     fail("--benchmark-frames already gives the number of frames; drop --frames");
     return cl;
   }
+  if (cl.benchmarkAfter && !benchmarkFrames) {
+    fail("--benchmark-after needs --benchmark-frames");
+    return cl;
+  }
   cl.benchmark = benchmarkFrames > 0;
+  // Frames are counted from the start; the unmeasured ones come first.
+  benchmarkFrames += benchmarkFrames ? cl.benchmarkAfter : 0;
   if (headless) {
     c.mode = RunMode::Headless;
     c.frames = benchmarkFrames ? benchmarkFrames : (cl.framesGiven ? c.frames : 1);

@@ -21,6 +21,7 @@ struct CommandLine {
   bool framesGiven = false;
   bool help = false;
   bool benchmark = false;  // print frames per second instead of the run's report
+  int benchmarkAfter = 0;  // frames run before the benchmark's measured ones
   std::string error;       // one line; the program exits with 2 when set
 
   // args are the words after the program's name.

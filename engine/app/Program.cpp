@@ -1,10 +1,14 @@
 #include "engine/app/Program.h"
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iomanip>
 #include <iostream>
 #include <thread>
@@ -19,6 +23,7 @@
 #include "engine/core/SystemInstallers.h"
 #include "engine/core/World.h"
 #include "engine/level/LevelLoader.h"
+#include "engine/level/WorldDigest.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Window.h"
 
@@ -52,12 +57,36 @@ class StopSignals {
   void (*oldTerm_)(int);
 };
 
-int mainLoop(World& world, const EngineConfig& config, bool benchmark, std::ostream& out) {
-  const auto start = Clock::now();
+// The world's state at the end of the run, for comparing two runs.
+bool writeDigest(const World& world, const std::string& path) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  WorldDigest::take(world).writeText(file);
+  file.close();
+  if (file) return true;
+  log::error("hush: the digest '" + path + "' could not be written");
+  return false;
+}
+
+double processCpuSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
+
+int mainLoop(World& world, const EngineConfig& config, bool benchmark, long long unmeasured, std::ostream& out) {
+  auto start = Clock::now();
+  double cpuStart = processCpuSeconds();
   long long frames = 0;
   StopSignals signals;
   auto more = [&] {
     if (gStopSignal) world.requestQuit();
+    if (frames == unmeasured && unmeasured > 0) {
+      // The benchmark starts here: what came before (an intro, a menu) is not what it measures.
+      start = Clock::now();
+      cpuStart = processCpuSeconds();
+      if (auto* rs = world.system<render::RenderSystem>()) rs->resetMeanRenderScale();
+    }
     return !world.quitRequested() && (config.frames < 0 || frames < config.frames);
   };
 
@@ -82,14 +111,21 @@ int mainLoop(World& world, const EngineConfig& config, bool benchmark, std::ostr
     }
   }
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  const double cpuSeconds = processCpuSeconds() - cpuStart;
+  if (!config.digestPath.empty() && !writeDigest(world, config.digestPath)) return 2;
 
   if (benchmark) {
+    frames = std::max(0LL, frames - unmeasured);
     const double fps = seconds > 0 ? static_cast<double>(frames) / seconds : 0.0;
     out << "benchmark: " << frames << " frames in " << std::fixed << std::setprecision(3) << seconds << " s, "
         << std::setprecision(1) << fps << " frames per second";
     if (const auto* rs = world.system<render::RenderSystem>())
       out << ", mean render scale " << std::setprecision(2) << rs->meanRenderScale() << ", first frame after "
           << rs->firstFrameSeconds() << " s";
+    // Steadier than the frame rate on a shared machine: every thread's work, the renderer's included.
+    if (frames > 0)
+      out << ", " << std::setprecision(1) << cpuSeconds * 1000.0 / static_cast<double>(frames)
+          << " ms of processor time a frame";
     out << std::endl;
   } else if (config.mode == RunMode::Headless) {
     out << RunReport::json(world, frames) << std::endl;
@@ -201,7 +237,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
       return 2;
     }
     log::info("Level loaded: " + config.levelPath + " (" + std::to_string(world.objectCount()) + " objects)");
-    int status = mainLoop(world, config, cl.benchmark, out);
+    int status = mainLoop(world, config, cl.benchmark, cl.benchmarkAfter, out);
     // A script's verb that failed ended the run, or the frames ran out with
     // a walkthrough's steps left: its line says why.
     ScriptDriver* driver = world.system<ScriptDriver>();

@@ -107,6 +107,19 @@ std::string inTheWay(World& world, const CharacterController& body, const Vec3& 
   return hit.object->path();
 }
 
+// What the centre of the player's view meets, for the message of a use with
+// nothing usable in view.
+std::string inView(World& world) {
+  constexpr float kLook = 5.0f;
+  const Camera* camera = Camera::mainCamera(world);
+  if (!camera) return "no player's camera";
+  const Transform& eye = camera->object().transform();
+  RaycastHit hit;
+  if (!Physics::raycast(world, eye.position(), eye.forward(), hit, kLook) || !hit.object)
+    return "the view's centre meets nothing within " + metres(kLook);
+  return "the view's centre meets " + hit.object->path() + " at " + metres(hit.distance);
+}
+
 void holdAxes(float horizontal, float vertical, std::vector<InputEvent>& out) {
   out.push_back(InputEvent::axisValue("Horizontal", horizontal));
   out.push_back(InputEvent::axisValue("Vertical", vertical));
@@ -404,7 +417,8 @@ ScriptVerbRunner::Progress ScriptDriver::use(const TimedInputEvent& line, std::v
     return Progress::Done;
   }
   if (button && !button->activeInScene()) {
-    if (elapsed() > kUseLimit) return fail(line, what + ": not shown after " + seconds(kUseLimit), out);
+    if (elapsed() > kUseLimit)
+      return fail(line, what + ": not shown after " + seconds(kUseLimit) + " (" + inView(world_) + ")", out);
     return Progress::Running;
   }
   out.push_back(InputEvent::keyDown(Key::E));

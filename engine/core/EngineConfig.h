@@ -34,6 +34,7 @@ struct EngineConfig {
   std::string inputScriptPath;  // input events to play into the run
   std::string recordPath;       // record the player's input to this file
   std::string audioOutPath;     // render what the player hears to a WAV file
+  std::string digestPath;       // write the world-state digest at the end of the run
   bool touch = false;           // play the phone's touch path on desktop
   int width = 1280;
   int height = 720;

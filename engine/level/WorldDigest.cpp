@@ -1,6 +1,8 @@
 #include "engine/level/WorldDigest.h"
 
+#include <cstdio>
 #include <functional>
+#include <ostream>
 #include <string_view>
 #include <unordered_map>
 
@@ -102,6 +104,14 @@ WorldDigest WorldDigest::take(const World& world) {
     reflect::mixHash(d.value_, std::string_view(reinterpret_cast<const char*>(&r.hash), sizeof r.hash));
   }
   return d;
+}
+
+void WorldDigest::writeText(std::ostream& out) const {
+  char hash[17];
+  for (const DigestRecord& r : records_) {
+    std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(r.hash));
+    out << r.object << '\t' << r.field << '\t' << hash << '\t' << r.shown << '\n';
+  }
 }
 
 std::vector<DigestDifference> WorldDigest::differencesTo(const WorldDigest& later) const {

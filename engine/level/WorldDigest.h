@@ -19,6 +19,7 @@
 // what differs by object path and field name.
 
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,10 @@ class WorldDigest {
   // What changed from this digest to later, in this digest's order, then
   // what only later has.
   std::vector<DigestDifference> differencesTo(const WorldDigest& later) const;
+
+  // One line per record, "<object>\t<field>\t<hash>\t<value's start>", in
+  // scene order: two runs' files compare with diff.
+  void writeText(std::ostream& out) const;
 
  private:
   std::vector<DigestRecord> records_;

@@ -163,9 +163,9 @@ void DigestWriter::asset(const void* a) {
     token("a" + *path, *path);
     return;
   }
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "asset@%p", a);
-  token(buf, buf);
+  // Made by code (a video's current picture): its address would differ from
+  // run to run, and its content is not level data.
+  token("made", "(made at run time)");
 }
 
 void DigestWriter::open(char bracket) {

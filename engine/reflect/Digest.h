@@ -13,7 +13,8 @@
 // Rotations are written with their sign made canonical (q and -q are the
 // same turn). References are written as the path of what they point at, and
 // assets loaded from a level as their path in it, so digests of two runs of a
-// level compare too (an asset made by code is known by identity in its run).
+// level compare too (an asset made by code, a video's picture, is written as
+// made at run time, whichever it is).
 
 #include <cstdint>
 #include <memory>
@@ -47,8 +48,8 @@ class DigestWriter {
   void rotation(const Quat& q);
   // A scene object or a component by its path; empty when gone.
   void reference(const Object* target);
-  // An asset by its path when a level loaded it (nameAsset), otherwise by
-  // identity within the run; or none.
+  // An asset by its path when a level loaded it (nameAsset); one that code
+  // made is only "made at run time"; or none.
   void asset(const void* a);
   // Brackets around a list or a record, so [a] [b] and [a b] differ.
   void open(char bracket);

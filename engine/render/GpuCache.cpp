@@ -1,5 +1,6 @@
 #include "engine/render/GpuCache.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <epoxy/gl.h>
@@ -52,34 +53,95 @@ std::vector<float> interleave(const Mesh& mesh) {
   return data;
 }
 
-// Sampled like the textures of its kind: a software rasteriser compiles a
-// shader anew for every format and filter it samples with, each a tenth of
-// a second when the driver's cache is cold.
-void setSampling(bool material) {
+// Linear value of each 8-bit sRGB code, and the nearest code of a linear
+// value in 16-bit steps, for averaging sRGB texels where light adds up.
+struct SrgbTables {
+  float toLinear[256];
+  std::vector<std::uint8_t> toSrgb = std::vector<std::uint8_t>(65536);
+  SrgbTables() {
+    for (int i = 0; i < 256; ++i) {
+      const float c = static_cast<float>(i) / 255.0f;
+      toLinear[i] = c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+    }
+    int code = 0;
+    for (int i = 0; i < 65536; ++i) {
+      const float v = static_cast<float>(i) / 65535.0f;
+      while (code < 255 && v > 0.5f * (toLinear[code] + toLinear[code + 1])) ++code;
+      toSrgb[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(code);
+    }
+  }
+};
+
+const SrgbTables& srgbTables() {
+  static const SrgbTables t;
+  return t;
+}
+
+// The next mip level: each texel the mean of the (up to) 2x2 texels under it.
+std::vector<std::uint8_t> halve(const std::uint8_t* px, int w, int h, bool srgb, int& nw, int& nh) {
+  nw = std::max(1, w / 2);
+  nh = std::max(1, h / 2);
+  const SrgbTables& t = srgbTables();
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(nw) * nh * 4);
+  for (int y = 0; y < nh; ++y)
+    for (int x = 0; x < nw; ++x) {
+      const int x0 = std::min(2 * x, w - 1), x1 = std::min(2 * x + 1, w - 1);
+      const int y0 = std::min(2 * y, h - 1), y1 = std::min(2 * y + 1, h - 1);
+      const std::uint8_t* q[4] = {
+          px + (static_cast<std::size_t>(y0) * w + x0) * 4, px + (static_cast<std::size_t>(y0) * w + x1) * 4,
+          px + (static_cast<std::size_t>(y1) * w + x0) * 4, px + (static_cast<std::size_t>(y1) * w + x1) * 4};
+      std::uint8_t* o = out.data() + (static_cast<std::size_t>(y) * nw + x) * 4;
+      for (int c = 0; c < 4; ++c) {
+        if (srgb && c < 3) {
+          const float sum = t.toLinear[q[0][c]] + t.toLinear[q[1][c]] + t.toLinear[q[2][c]] + t.toLinear[q[3][c]];
+          o[c] = t.toSrgb[static_cast<std::size_t>(std::lround(std::min(sum * 0.25f, 1.0f) * 65535.0f))];
+        } else {
+          o[c] = static_cast<std::uint8_t>((q[0][c] + q[1][c] + q[2][c] + q[3][c] + 2) / 4);
+        }
+      }
+    }
+  return out;
+}
+
+// Fills the bound texture with an image and, for materials, its mip levels,
+// made here rather than by the driver: a software rasteriser makes sRGB
+// levels slowly (a tenth of a second for the first texture), and the
+// program's first frame waits for it.
+void upload(const std::uint8_t* px, int w, int h, bool material, bool sameSize) {
+  const GLenum format = material ? GL_SRGB8_ALPHA8 : GL_RGBA8;
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  std::vector<std::uint8_t> level;
+  for (int i = 0;; ++i) {
+    if (sameSize)
+      glTexSubImage2D(GL_TEXTURE_2D, i, 0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px);
+    else
+      glTexImage2D(GL_TEXTURE_2D, i, format, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
+    if (!material || (w == 1 && h == 1)) break;
+    int nw = 0, nh = 0;
+    level = halve(px, w, h, material, nw, nh);
+    px = level.data();
+    w = nw;
+    h = nh;
+  }
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, material ? GL_REPEAT : GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, material ? GL_REPEAT : GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  if (material) {
-    glGenerateMipmap(GL_TEXTURE_2D);
-    // Nearest mip level: trilinear costs a software rasteriser dearly for little gain here.
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
-  } else {
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  }
+  // Nearest mip level: trilinear costs a software rasteriser dearly for little gain here.
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, material ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR);
 }
 
 }  // namespace
 
 GpuCache::GpuCache() {
-  // A few texels, so that the material one has mip levels as material textures do.
+  // A few texels, so that the material one has mip levels as material
+  // textures do: sampled like the textures of its kind, it needs no shader
+  // of its own (a software rasteriser compiles one for every format and
+  // filter it samples with, each a tenth of a second when its cache is cold).
   const std::vector<std::uint8_t> px(4 * 4 * 4, 255);
   for (int k = 0; k < 2; ++k) {
-    const bool material = k == 1;
     glGenTextures(1, &white_[k]);
     glBindTexture(GL_TEXTURE_2D, white_[k]);
-    glTexImage2D(GL_TEXTURE_2D, 0, material ? GL_SRGB8_ALPHA8 : GL_RGBA8, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 px.data());
-    setSampling(material);
+    upload(px.data(), 4, 4, k == 1, false);
   }
 }
 
@@ -141,15 +203,8 @@ unsigned GpuCache::textureFor(const std::shared_ptr<const Image>& img, bool srgb
   const bool fresh = !t.tex;
   if (fresh) glGenTextures(1, &t.tex);
   glBindTexture(GL_TEXTURE_2D, t.tex);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  if (fresh || t.width != img->width() || t.height != img->height()) {
-    glTexImage2D(GL_TEXTURE_2D, 0, srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8, img->width(), img->height(), 0, GL_RGBA,
-                 GL_UNSIGNED_BYTE, img->pixels().data());
-  } else {
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, img->width(), img->height(), GL_RGBA, GL_UNSIGNED_BYTE,
-                    img->pixels().data());
-  }
-  setSampling(srgb);
+  upload(img->pixels().data(), img->width(), img->height(), srgb,
+         !fresh && t.width == img->width() && t.height == img->height());
   t.version = img->version();
   t.width = img->width();
   t.height = img->height();

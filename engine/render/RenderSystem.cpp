@@ -165,6 +165,7 @@ void RenderSystem::draw(World& world) {
   uiLists.push_back(&overlay_->drawList());
   renderer_->render(world, w, h, uiLists);
   scaleSum_ += std::min(1.0, static_cast<double>(renderer_->renderScale));
+  ++scaleFrames_;
   ++framesDrawn_;
 }
 
@@ -198,7 +199,12 @@ void RenderSystem::adaptResolution(float frameSeconds) {
 }
 
 double RenderSystem::meanRenderScale() const {
-  return framesDrawn_ ? scaleSum_ / static_cast<double>(framesDrawn_) : 1.0;
+  return scaleFrames_ ? scaleSum_ / static_cast<double>(scaleFrames_) : 1.0;
+}
+
+void RenderSystem::resetMeanRenderScale() {
+  scaleSum_ = 0.0;
+  scaleFrames_ = 0;
 }
 
 std::shared_ptr<Image> RenderSystem::capture() {

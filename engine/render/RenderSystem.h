@@ -67,6 +67,8 @@ class RenderSystem : public WorldSystem {
   RenderLists& lists() { return lists_; }
   // Mean over the frames drawn of the 3D view's scale (1 for full size).
   double meanRenderScale() const;
+  // Starts that mean afresh (a benchmark past its unmeasured frames).
+  void resetMeanRenderScale();
   // Seconds from the program's start to the first frame shown; -1 before it.
   double firstFrameSeconds() const { return firstFrameSeconds_; }
   bool overlayVisible() const;
@@ -92,6 +94,7 @@ class RenderSystem : public WorldSystem {
   int framesSinceChange_ = 0;
   bool lastWasSpike_ = false;
   double scaleSum_ = 0.0;
+  long long scaleFrames_ = 0;
   long long framesDrawn_ = 0;
   double firstFrameSeconds_ = -1.0;
 };

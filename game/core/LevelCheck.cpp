@@ -54,7 +54,8 @@ const std::vector<RequiredField>& requiredFields() {
       {"Gun", "firePoint", "the gun has no point to fire from"},
       {"Gun", "GunReloadPosition", "the gun has no pose to reload in"},
       {"Door", "doorPivot", "the door never swings"},
-      {"InventoryItem", "Data", "a pick-up without item data has no key to be carried by"},
+      // The held gun is handed over with its pick-up, never carried.
+      {"InventoryItem", "Data", "a pick-up without item data has no key to be carried by", nullptr, "Gun"},
       {"LabBox", "FinalProduct", "the finished potion is never shown"},
       {"LabBox", "inputPotions", "a lab box without ingredients succeeds at the first touch"},
       {"Caset", "envSound", "no ambient sound to stop and restore"},
@@ -170,6 +171,8 @@ void checkRequiredFields(World& world, app::LevelFaults& faults) {
     for (const RequiredField& r : requiredFields()) {
       const reflect::TypeInfo* owner = reg.find(r.type);
       if (!owner || !t->derivesFrom(*owner) || (r.task && !hasTask(world, r.task))) continue;
+      if (const reflect::TypeInfo* skip = r.except ? reg.find(r.except) : nullptr; skip && t->derivesFrom(*skip))
+        continue;
       const reflect::FieldInfo* f = t->findField(r.field);
       if (f && !reflect::fieldIsSet(*f, *c))
         faults.add(c->object(), label(*c, r.field), std::string("not set: ") + r.why);

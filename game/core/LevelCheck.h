@@ -25,10 +25,11 @@ namespace levelcheck {
 
 // A reference the level must give a component: what is wrong without it.
 struct RequiredField {
-  const char* type;            // the registered type, or a base of it
-  const char* field;           // a registered field of that type
-  const char* why;             // what goes wrong when it is left empty
-  const char* task = nullptr;  // needed only when the tasks hold this key
+  const char* type;              // the registered type, or a base of it
+  const char* field;             // a registered field of that type
+  const char* why;               // what goes wrong when it is left empty
+  const char* task = nullptr;    // needed only when the tasks hold this key
+  const char* except = nullptr;  // a derived type that does not need it
 };
 const std::vector<RequiredField>& requiredFields();
 

@@ -136,6 +136,25 @@ std::string RtlTextShaper::FixTextForDisplay(const std::string& logicalInput, bo
   return result;
 }
 
+void RtlTextShaper::FixTextForDisplay(const std::string& logicalInput, bool convertNumbersToArabicIndic,
+                                      std::string& shaped) {
+  if (&shaped == &logicalInput) {
+    shaped = FixTextForDisplay(logicalInput, convertNumbersToArabicIndic);
+    return;
+  }
+  if (logicalInput.empty()) {
+    shaped.clear();
+    return;
+  }
+  const auto* s = reinterpret_cast<const unsigned char*>(logicalInput.data());
+  const std::size_t n = logicalInput.size();
+  // The loop's wide stores need room past the end; the string is cut to
+  // the shaped text afterwards and keeps its storage for the next one.
+  shaped.resize(Utf8ShapingLoop::wholeOutputBound(n));
+  const char* end = Utf8ShapingLoop::shapeWhole(s, n, shaped.data(), convertNumbersToArabicIndic);
+  shaped.resize(static_cast<std::size_t>(end - shaped.data()));
+}
+
 std::u16string RtlTextShaper::FixTextForDisplay(const std::u16string& logicalInput, bool convertNumbersToArabicIndic) {
   if (logicalInput.empty()) return logicalInput;
   const Tables& t = tables();

@@ -24,6 +24,9 @@ class RtlTextShaper {
   // Multilingual Plane, and any bytes that are not valid UTF-8, pass through
   // byte for byte and never join to a letter.
   static std::string FixTextForDisplay(const std::string& logicalInput, bool convertNumbersToArabicIndic);
+  // The same into `shaped`, reusing its storage: no allocation once it has
+  // held a text as long (a label shaped anew each time it changes).
+  static void FixTextForDisplay(const std::string& logicalInput, bool convertNumbersToArabicIndic, std::string& shaped);
   // The same rules on 16-bit units.
   static std::u16string FixTextForDisplay(const std::u16string& logicalInput, bool convertNumbersToArabicIndic);
   // A missing text stays missing.

@@ -64,6 +64,26 @@ TEST(Program, HeadlessRunsWithTheSameSeedPrintTheSameLine) {
   EXPECT_EQ(a.out, b.out);
 }
 
+// Two runs of a level write the same digest, assets named by their paths, so
+// two runs' states compare with diff; a longer run differs where things moved.
+TEST(Program, HeadlessRunsWriteTheWorldsDigestOneLinePerObjectAndField) {
+  const fs::path dir = fs::temp_directory_path() / ("hush_digest_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  auto digestAfter = [&](const char* frames, const char* name) {
+    const std::string file = (dir / name).string();
+    ProcessResult r =
+        runHush({"--headless", "--level", "testbed", "--frames", frames, "--seed", "3", "--digest", file});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    return slurp(file);
+  };
+  const std::string a = digestAfter("30", "a.txt"), b = digestAfter("30", "b.txt");
+  EXPECT_EQ(a, b);
+  EXPECT_NE(a.find("/Services/Room Tone\tAudioSource.clip\t"), std::string::npos);
+  EXPECT_NE(a.find("\tsounds/room_tone.ogg\n"), std::string::npos) << "a loaded asset is written as its path";
+  EXPECT_NE(digestAfter("90", "c.txt"), a) << "the turntable turns";
+  fs::remove_all(dir);
+}
+
 TEST(Program, FixedFrameTimeAndBundledLevelNameAreHonoured) {
   ProcessResult r = runHush({"--headless", "--level", "tiny", "--frames", "10", "--fixed-dt", "0.05"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -108,6 +128,15 @@ TEST(Program, BenchmarkRunHoldsTheRenderScaleGivenAndReportsItsMean) {
   }
 }
 
+// The frames run first are not counted, nor is the render scale they drew at.
+TEST(Program, BenchmarkAfterUnmeasuredFramesCountsOnlyTheMeasuredOnes) {
+  ProcessResult r = runHush({"--level", kTiny, "--benchmark-after", "15", "--benchmark-frames", "10", "--width", "320",
+                             "--height", "240", "--render-scale", "0.5"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out.rfind("benchmark: 10 frames in ", 0), 0u) << r.out;
+  EXPECT_NE(r.out.find(", mean render scale 0.50, "), std::string::npos) << r.out;
+}
+
 TEST(Program, HeadlessBenchmarkReportsFramesPerSecondInsteadOfTheReport) {
   ProcessResult r = runHush({"--headless", "--level", kTiny, "--benchmark-frames", "50"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -133,9 +162,10 @@ TEST(Program, MalformedInputScriptExitsWithTwoNamingItsLine) {
 TEST(Program, HelpListsEveryCommandAndOption) {
   ProcessResult r = runHush({"--help"});
   ASSERT_EQ(r.exitCode, 0);
-  for (const char* word : {"shape [--keep-digits]", "--level", "--headless", "--frames", "--seed", "--fixed-dt",
-                           "--screenshot", "--benchmark-frames", "--input", "--record", "--audio-out", "--touch",
-                           "--width", "--height", "--fullscreen", "--help", "F1 shows or hides the developer overlay"})
+  for (const char* word :
+       {"shape [--keep-digits]", "--level", "--headless", "--frames", "--seed", "--fixed-dt", "--screenshot",
+        "--benchmark-frames", "--benchmark-after", "--input", "--record", "--audio-out", "--digest", "--touch",
+        "--width", "--height", "--fullscreen", "--help", "F1 shows or hides the developer overlay"})
     EXPECT_NE(r.out.find(word), std::string::npos) << word;
 }
 
@@ -156,6 +186,8 @@ TEST(Program, OutputsThatCannotBeWrittenFailBeforeTheRunStarts) {
        "cannot write the audio output file '" + blocker + "/a.wav': Not a directory"},
       {{"--headless", "--record", blocker + "/r.input"},
        "cannot write the input recording '" + blocker + "/r.input': Not a directory"},
+      {{"--headless", "--digest", blocker + "/d.txt"},
+       "cannot write the digest '" + blocker + "/d.txt': Not a directory"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args{"--level", kTiny, "--frames", "3"};
@@ -303,6 +335,9 @@ TEST(CommandLine, ModesAndOptionsFillTheEngineConfig) {
   EXPECT_EQ(bench.config.mode, RunMode::Benchmark);
   EXPECT_EQ(bench.config.frames, 300);
   EXPECT_TRUE(bench.benchmark);
+  CommandLine after = CommandLine::parse({"--benchmark-after", "360", "--benchmark-frames", "300"});
+  EXPECT_EQ(after.config.frames, 660);
+  EXPECT_EQ(after.benchmarkAfter, 360);
   CommandLine logicOnly = CommandLine::parse({"--headless", "--benchmark-frames", "50"});
   EXPECT_EQ(logicOnly.config.mode, RunMode::Headless);
   EXPECT_EQ(logicOnly.config.frames, 50);
@@ -344,6 +379,9 @@ TEST(CommandLine, BadValuesAreRefusedWithOneMessage) {
       {{"--render-scale", "nan"}, "--render-scale expects a fraction from 0.25 to 1, got 'nan'"},
       {{"--benchmark-frames", "10", "--frames", "5"},
        "--benchmark-frames already gives the number of frames; drop --frames"},
+      {{"--benchmark-after", "60"}, "--benchmark-after needs --benchmark-frames"},
+      {{"--benchmark-after", "-1", "--benchmark-frames", "9"},
+       "--benchmark-after expects a whole number of frames from 0, got '-1'"},
   };
   for (const auto& c : cases) {
     std::string joined;

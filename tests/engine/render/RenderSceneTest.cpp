@@ -202,6 +202,33 @@ TEST_F(RenderSceneTest, MaterialTextureTintsTheSurfaceAndChangesAreUploaded) {
   EXPECT_GT(b.g, 0.9f);
 }
 
+// A texture seen from far off shows the mean of its texels, taken in linear
+// light (black and white average to sRGB 0.735, not 0.5), and its smaller
+// levels follow when the image changes.
+TEST_F(RenderSceneTest, MinifiedTextureShowsTheLinearMeanOfItsTexelsAndFollowsChanges) {
+  addCamera({0, 0, 0});
+  MeshRenderer& wall = addBox("Wall", {0, 0, 3}, {20, 20, 1}, {1, 1, 1});
+  addSettings({1, 1, 1});
+  auto tex = std::make_shared<Image>(64, 64);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) {
+      std::uint8_t* p = tex->at(x, y);
+      p[0] = p[1] = p[2] = (x + y) % 2 ? 255 : 0;
+      p[3] = 255;
+    }
+  tex->markChanged();
+  wall.material.texture = tex;
+  wall.material.tiling = {64, 64};
+  auto checkered = frame();
+  for (auto& b : tex->pixels()) b = 40;
+  tex->markChanged();
+  auto dark = frame();
+  for (const auto& [x, y] : {std::pair{kWidth / 2, kHeight / 2}, std::pair{kWidth / 2 + 7, kHeight / 2 - 5}}) {
+    EXPECT_NEAR(pixel(*checkered, x, y).r, 0.735f, 0.03f) << x << "," << y;
+    EXPECT_NEAR(pixel(*dark, x, y).r, 40 / 255.0f, 0.02f) << x << "," << y;
+  }
+}
+
 TEST_F(RenderSceneTest, ParticlesOfAPlayedEmitterBrightenTheViewUntilTheyDie) {
   addCamera({0, 0, 0});
   addSettings({0, 0, 0});

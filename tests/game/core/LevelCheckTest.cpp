@@ -268,6 +268,7 @@ TEST(LevelCheck, EveryRequiredReferenceNamesARegisteredField) {
     const auto* type = reg.find(r.type);
     ASSERT_NE(type, nullptr) << r.type;
     EXPECT_NE(type->findField(r.field), nullptr) << r.type << "." << r.field;
+    EXPECT_TRUE(!r.except || reg.find(r.except)) << r.except;
   }
 }
 

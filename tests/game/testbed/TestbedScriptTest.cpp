@@ -77,8 +77,10 @@ TEST(TestbedScriptTest, AStepThatCannotBeDoneSaysWhy) {
        "walk.input:4: goto /Testbed/House/Bedroom/Mattress within 2s: not there within 2s, "},
       // The way to the storage room runs through the closed corridor door.
       {"goto /Testbed/Kit/Storage Table within 6s", " m away, stuck at /Hunt/Corridor Door/Pivot/Leaf"},
-      // Nothing usable in view: E would do nothing.
-      {"use", "walk.input:4: use: the interaction button /HUD/Use Button: not shown after 2s"},
+      // Nothing usable in view, where E would do nothing: what the view meets instead.
+      {"use",
+       "walk.input:4: use: the interaction button /HUD/Use Button: not shown after 2s (the view's centre meets "
+       "/Testbed/Room/Floor at 2.5 m)"},
   };
   for (const auto& c : cases) {
     ScriptedTestbed t(kStart + c.line + "\n");

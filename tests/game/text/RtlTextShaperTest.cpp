@@ -160,6 +160,21 @@ TEST(RtlTextShaper, ShapesEachCaseInUtf16AndUtf8Alike) {
   }
 }
 
+// One string shaped into over and over, as a label is: each result is the
+// new text alone, whatever the string held before (longer, shorter, empty,
+// the input itself).
+TEST(RtlTextShaper, ShapingIntoAKeptStringLeavesOnlyTheNewText) {
+  std::string kept = "a much longer text that was shown before this one, kept in the string's storage";
+  for (const ShapeCase& c : kCases) {
+    SCOPED_TRACE(c.what);
+    RtlTextShaper::FixTextForDisplay(utf8(c.input), c.digits, kept);
+    EXPECT_EQ(kept, utf8(c.expected));
+  }
+  std::string self = utf8(u"\u0628\u0628 12");
+  RtlTextShaper::FixTextForDisplay(self, true, self);
+  EXPECT_EQ(self, utf8(u"\uFE91\uFE90 \u0661\u0662"));
+}
+
 TEST(RtlTextShaper, MissingTextStaysMissingAndEmptyStaysEmpty) {
   EXPECT_EQ(RtlTextShaper::FixTextForDisplay(std::optional<std::string>{}, true), std::nullopt);
   EXPECT_EQ(RtlTextShaper::FixTextForDisplay(std::optional<std::u16string>{}, true), std::nullopt);
