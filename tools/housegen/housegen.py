@@ -391,17 +391,24 @@ def lock_pad():
                               mat([0.1, 0.2, 0.1], emission=[0.1, 0.35, 0.15]))]}
 
 
+CASSETTE_VIEW = ([0.5, plan.UPPER + 1.8, -3.2], [20, 143, 0])
+
+
 def cassette(message_length):
     y = plan.UPPER
-    cam_at, cam_rot = [-0.4, y + 1.9, -5.2], [22, 60, 0]
+    cam_at, cam_rot = CASSETTE_VIEW
+    # A slow push in on the desk while the professor speaks, then a turn to the
+    # study's door as his message ends.
     timeline = {"duration": round(message_length, 2), "tracks": [
         {"kind": "active", "target": "/Story/Cassette Camera",
          "keys": [{"time": 0, "active": True}, {"time": round(message_length - 0.1, 2), "active": False}]},
         {"kind": "transform", "target": "/Story/Cassette Camera", "keys": [
             {"time": 0, "position": cam_at, "rotation": cam_rot, "ease": "InOutSine"},
-            {"time": round(message_length * 0.7, 2), "position": [0.2, y + 1.7, -3.6], "rotation": [8, 250, 0]}]},
-        *([{"kind": "audio", "target": W + "Event Sounds/Click",
-             "keys": [{"time": 0, "clip": "sounds/sfx/cassette_click.ogg"}]}] if exists("sounds/sfx/cassette_click.ogg") else []),
+            {"time": round(message_length * 0.75, 2), "position": [1.5, y + 1.5, -4.2], "rotation": [26, 151, 0],
+             "ease": "InOutSine"},
+            {"time": round(message_length * 0.95, 2), "position": [1.2, y + 1.6, -4.0], "rotation": [5, 294, 0]}]},
+        # The desk lamp comes on with the tape and stays on.
+        {"kind": "active", "target": W + "Desk Lamp", "keys": [{"time": 0, "active": True}]},
         {"kind": "active", "target": W + "Cassette/Play Light", "keys": [{"time": 0, "active": True},
                                                                         {"time": round(message_length, 2), "active": False}]},
     ]}
@@ -426,7 +433,12 @@ def cassette(message_length):
                            {"name": "Speaker", "components": [with_sound(
                                {"type": "AudioSource", "volume": 1, "spatialBlend": 0.6, "minDistance": 2,
                                 "maxDistance": 12}, clip="voice/cassette.ogg")]}]}
-    return [player, {"name": "Cassette Cutscene", "components": [{"type": "CutsceneDirector", "timeline": timeline}]}]
+    lamp = {"name": "Desk Lamp", "active": False, "position": [2.6, y + 1.25, -5.5], "children": [
+        mesh("Shade", [0, 0, 0], [0.22, 0.16, 0.22], mat([0.9, 0.75, 0.5], emission=[0.9, 0.6, 0.3]), "Cylinder"),
+        {"name": "Glow", "components": [{"type": "Light", "lightType": "Point", "color": [1.0, 0.68, 0.4],
+                                         "intensity": 2.5, "range": 6.0}]}]}
+    return [player, lamp,
+            {"name": "Cassette Cutscene", "components": [{"type": "CutsceneDirector", "timeline": timeline}]}]
 
 
 def garage_scare():
@@ -676,7 +688,7 @@ def story(voices):
         kit.camera("Menu Camera", MENU_POSE, MENU_ROT, 1, True),
         kit.camera("Glide Camera", MENU_POSE, MENU_ROT, 2, False),
         kit.camera("Final Camera", final_from, [10, 180, 0], 2, False),
-        kit.camera("Cassette Camera", [-0.4, plan.UPPER + 1.9, -5.2], [22, 60, 0], 2, False),
+        kit.camera("Cassette Camera", *CASSETTE_VIEW, 2, False),
         {"name": "Start Cutscene", "components": [{"type": "CutsceneDirector", "timeline": start_cut}]},
         {"name": "Ambush", "components": [{"type": "CutsceneDirector", "playOnEnable": False, "timeline": {
             "duration": 4.0, "tracks": [{"kind": "signal", "keys": [{"time": 4.0, "events": [
