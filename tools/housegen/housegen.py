@@ -699,7 +699,9 @@ def story(voices):
 
 ENEMY = "/Hunt/Enemy"
 TASK_EVENTS = {
-    "Exir": {"complete": play("Brew")},
+    # The lab box used up the red and blue potions and the brew.
+    "Exir": {"complete": play("Brew") + [call(HUD_SLOTS + slot, "SceneObject.SetActive", False)
+                                         for slot in ("Red Slot", "Blue Slot", "Boiled Slot")]},
     # The first door used while the task is "door" stops offering itself (so
     # it plays its sound once); every door is offered again once it is done,
     # or a door the enemy swings shut could shut the player in.
