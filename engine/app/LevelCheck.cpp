@@ -89,7 +89,7 @@ int runCheckCommand(const std::vector<std::string>& args, std::ostream& out, std
       err << "hush check: cannot find the bundled levels folder; give one with --level <folder>" << std::endl;
       return 2;
     }
-    level = (bundled / "testbed").string();
+    level = (bundled / LevelFolders::kDefault).string();
   } else {
     level = LevelFolders::resolve(level).string();
   }

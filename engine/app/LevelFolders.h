@@ -9,6 +9,9 @@ namespace hush::app {
 
 class LevelFolders {
  public:
+  // The bundled level the program plays, and checks, when none is named.
+  static constexpr const char* kDefault = "house";
+
   // The first existing of <exe dir>/levels, <exe dir>/../share/hush/levels,
   // the source tree's levels/ and ./levels; empty when none exists.
   static std::filesystem::path bundled();
