@@ -22,7 +22,7 @@ import math
 import os
 import re
 import shutil
-import subprocess
+import struct
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -800,12 +800,19 @@ def part(obj, **placed):
     return {"name": obj["name"], "template": "parts/%s.json" % name, **placed}
 
 
+def ogg_seconds(path):
+    """Length of an Ogg Vorbis file: the last page's granule position (the
+    sample count) over the identification header's sample rate."""
+    data = open(path, "rb").read()
+    ident = data.index(b"\x01vorbis")
+    rate = struct.unpack_from("<I", data, ident + 12)[0]
+    granule = struct.unpack_from("<q", data, data.rindex(b"OggS") + 6)[0]
+    return granule / rate
+
+
 def message_length():
     clip = os.path.join(OUT, "voice", "cassette.ogg")
-    if not os.path.exists(clip):
-        return 10.0
-    out = subprocess.run(["soxi", "-D", clip], check=True, capture_output=True, text=True).stdout
-    return float(out.strip())
+    return ogg_seconds(clip) if os.path.exists(clip) else 10.0
 
 
 def main():
