@@ -266,3 +266,16 @@ TEST(TestbedRestartTest, ThePlaylistPlaysItsLoopsInTurnAndARestartLeavesItPlayin
   EXPECT_NEAR(t.world.time().time, 0.1 + first, 0.05);
   EXPECT_TRUE(music.playing());
 }
+
+// Play begins facing as the level does, the view the start glide ends on,
+// whatever turned the player behind the menu.
+TEST(TestbedRestartTest, PlayBeginsFacingAsTheLevelDoesWhateverTurnedThePlayerOnTheMenu) {
+  Testbed t;
+  const Quat facing = t.player->transform().rotation();
+  const Quat tilt = t.camera->transform().localRotation();
+  t.face({5.0f, 0.0f, 3.0f});  // down and to the right, as a pointer dragged over the menu does
+  ASSERT_GT(glm::degrees(glm::angle(t.player->transform().rotation() * glm::inverse(facing))), 20.0f);
+  t.pressStart();
+  EXPECT_LT(glm::degrees(glm::angle(t.player->transform().rotation() * glm::inverse(facing))), 0.1f);
+  EXPECT_LT(glm::degrees(glm::angle(t.camera->transform().localRotation() * glm::inverse(tilt))), 0.1f);
+}
