@@ -58,7 +58,7 @@ const Exception kAlways[] = {
     {"/Testbed/Player/Head/Camera/Flashlight", "position", "the flashlight sways with the hand"},
     // What is made once and kept, hidden or off, for the rest of the run.
     {"/SFX Template", "", "the sound pool's sources, made as sounds first play; the pool keeps them"},
-    {"/Screens/Intro Video", "active", "the intro plays once, before the first menu of the program's run"},
+    {"/Screens/Intro Video", "", "the intro plays once, before the first menu of the program's run"},
     {"/Screens/Item Title/Text", "UiText.text", "the title of the last thing looked at, hidden"},
     {"/Screens/Subtitle Panel/Subtitle", "UiText.text", "the last line's text, hidden with its panel"},
     {"/Screens/Subtitle Panel/Subtitle", "UiText.maxVisibleCharacters", "how far the last line had typed"},
