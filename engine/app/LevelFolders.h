@@ -7,10 +7,11 @@
 
 namespace hush::app {
 
+// The bundled level a run (or a check) opens when none is named.
+inline constexpr const char* kDefaultLevel = "house";
+
 class LevelFolders {
  public:
-  // The bundled level the program plays, and checks, when none is named.
-  static constexpr const char* kDefault = "house";
 
   // The first existing of <exe dir>/levels, <exe dir>/../share/hush/levels,
   // the source tree's levels/ and ./levels; empty when none exists.

@@ -5,6 +5,8 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
@@ -239,12 +241,18 @@ TEST(TestbedLevelTest, TheWalkScriptVisitsEveryRoomAndEndsFarFromTheStart) {
 
 TEST(TestbedLevelTest, TwoRunsOfTheProgramWithTheWalkPrintTheSameLine) {
   auto run = [] {
-    const std::string cmd =
-        std::string(HUSH_BINARY) + " --headless --level " + kLevel + " --input " + kLevel + "/walk.input --frames 760";
+    // Each run stores its lives in an empty folder of its own: other tests'
+    // runs (adverts, deaths) change the lives in the user's folder meanwhile.
+    std::string data = (std::filesystem::temp_directory_path() / "hush-walk-XXXXXX").string();
+    if (!mkdtemp(data.data())) return std::string("no temporary folder");
+    const std::string cmd = std::string(HUSH_BINARY) + " --headless --level " + kLevel + " --input " + kLevel +
+                            "/walk.input --frames 760 --data-dir " + data;
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(cmd.c_str(), "r"), pclose);
     std::string out;
     std::array<char, 512> buf{};
     while (pipe && fgets(buf.data(), buf.size(), pipe.get())) out += buf.data();
+    pipe.reset();
+    std::filesystem::remove_all(data);
     return out;
   };
   const std::string first = run();
