@@ -1,6 +1,6 @@
 // Input scripts: a script is read or refused with "<file>:<line>: ...", and
-// every event read is written back by the recorder's format in a form that
-// reads as the same event.
+// every event or verb read is written back by the recorder's format in a
+// form that reads as the same line.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -20,11 +20,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       std::abort();
     return 0;
   }
+  auto words = [](const hush::TimedInputEvent& timed) {
+    return timed.verb ? hush::InputScript::format(*timed.verb) : hush::InputScript::format(timed.event);
+  };
   for (const auto& timed : script.events()) {
-    const std::string line = "f1 " + hush::InputScript::format(timed.event);
+    const std::string line = "f1 " + words(timed);
     const hush::InputScript again = hush::InputScript::parse(line, "formatted");
-    if (again.events().size() != 1 || hush::InputScript::format(again.events()[0].event) != line.substr(3))
-      std::abort();
+    if (again.events().size() != 1 || words(again.events()[0]) != line.substr(3)) std::abort();
   }
   hush::InputScriptPlayer player(script);
   for (std::uint64_t frame = 1; frame < 4 && !player.finished(); ++frame) player.take(frame, frame / 60.0);

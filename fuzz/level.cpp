@@ -1,10 +1,12 @@
 // Level text: the fuzzed bytes are the level.json of a copy of the testbed, so
 // that the templates, sounds and models it names are there to be reached. A
 // level is either loaded or refused with one line; nothing else may happen.
+// A loaded one goes through the level check's rules, as `hush check` runs them.
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 
+#include "engine/app/LevelCheck.h"
 #include "engine/core/World.h"
 #include "engine/level/LevelLoader.h"
 #include "fuzz/FuzzSupport.h"
@@ -25,6 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   hush::World world;
   const hush::LevelLoadResult r = hush::LevelLoader::load(world, gLevel);
   if (!r.ok && (r.error.empty() || r.error.find('\n') != std::string::npos)) std::abort();
-  if (r.ok) world.step(1.0f / 60.0f);
+  if (!r.ok) return 0;
+  hush::app::LevelCheck::run(world);
+  world.step(1.0f / 60.0f);
   return 0;
 }

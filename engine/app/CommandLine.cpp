@@ -26,9 +26,11 @@ const Option kOptions[] = {
     {"--benchmark-frames", "<N>",
      "run N frames as fast as possible and print frames per second (rendered; with --headless, not)"},
     {"--benchmark-after", "<N>", "with --benchmark-frames: first run N frames unmeasured (past an intro, into play)"},
-    {"--input", "<file>", "play the input events of a script into the run"},
+    {"--input", "<file>",
+     "play an input script (timed events, walkthrough steps) into the run; a failed step exits with 3"},
     {"--record", "<file>", "record the player's input to a script file"},
     {"--audio-out", "<file.wav>", "write what the player hears to a WAV file"},
+    {"--digest", "<file>", "write the world's state at the end of the run, one line per object and field"},
     {"--touch", nullptr, "play the phone's touch controls with the mouse"},
     {"--width", "<pixels>", "window or offscreen width (default 1280)"},
     {"--height", "<pixels>", "window or offscreen height (default 720)"},
@@ -36,6 +38,7 @@ const Option kOptions[] = {
     {"--render-scale", "<S>",
      "draw the 3D view at S times the screen's size, 0.25 to 1 (default: adapts to hold 60 fps)"},
     {"--ads", "<mode>", "the local advertising service: ready, none, error or closed-early (default: ready)"},
+    {"--data-dir", "<folder>", "keep the stored settings (the lives) in this folder instead of the player's own"},
     {"--help", nullptr, "show this help"},
 };
 
@@ -64,8 +67,10 @@ bool parseSeconds(const std::string& s, float& out) {
 }
 
 bool parseAdsMode(const std::string& s, AdsMode& out) {
-  static const std::pair<const char*, AdsMode> kModes[] = {
-      {"ready", AdsMode::Ready}, {"none", AdsMode::None}, {"error", AdsMode::Error}, {"closed-early", AdsMode::ClosedEarly}};
+  static const std::pair<const char*, AdsMode> kModes[] = {{"ready", AdsMode::Ready},
+                                                           {"none", AdsMode::None},
+                                                           {"error", AdsMode::Error},
+                                                           {"closed-early", AdsMode::ClosedEarly}};
   for (const auto& [name, mode] : kModes)
     if (s == name) {
       out = mode;
@@ -145,6 +150,9 @@ CommandLine CommandLine::parse(const std::vector<std::string>& args) {
     } else if (name == "--audio-out") {
       if (value.empty()) badValue("a file name");
       c.audioOutPath = value;
+    } else if (name == "--digest") {
+      if (value.empty()) badValue("a file name");
+      c.digestPath = value;
     } else if (name == "--touch") {
       c.touch = true;
     } else if (name == "--width") {
@@ -160,6 +168,9 @@ CommandLine CommandLine::parse(const std::vector<std::string>& args) {
         c.renderScale = v;
     } else if (name == "--ads") {
       if (!parseAdsMode(value, c.ads)) badValue("one of ready, none, error, closed-early");
+    } else if (name == "--data-dir") {
+      if (value.empty()) badValue("a folder");
+      c.dataDir = value;
     } else if (name == "--fullscreen") {
       c.fullscreen = true;
     } else if (name == "--help") {

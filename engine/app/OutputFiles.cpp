@@ -25,6 +25,7 @@ std::string unwritableOutput(const EngineConfig& config) {
       {"screenshot", config.mode == RunMode::Screenshot ? &config.screenshotPath : nullptr},
       {"audio output file", &config.audioOutPath},
       {"input recording", &config.recordPath},
+      {"digest", &config.digestPath},
   };
   for (const auto& [what, path] : outputs) {
     if (!path || path->empty()) continue;

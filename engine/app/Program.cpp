@@ -8,17 +8,22 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iomanip>
 #include <iostream>
 #include <thread>
 
+#include "engine/app/LevelCheck.h"
 #include "engine/app/LevelFolders.h"
 #include "engine/app/OutputFiles.h"
 #include "engine/app/RunReport.h"
+#include "engine/app/ScriptDriver.h"
 #include "engine/core/Log.h"
+#include "engine/core/Settings.h"
 #include "engine/core/SystemInstallers.h"
 #include "engine/core/World.h"
 #include "engine/level/LevelLoader.h"
+#include "engine/level/WorldDigest.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Window.h"
 
@@ -51,6 +56,16 @@ class StopSignals {
   void (*oldInt_)(int);
   void (*oldTerm_)(int);
 };
+
+// The world's state at the end of the run, for comparing two runs.
+bool writeDigest(const World& world, const std::string& path) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  WorldDigest::take(world).writeText(file);
+  file.close();
+  if (file) return true;
+  log::error("hush: the digest '" + path + "' could not be written");
+  return false;
+}
 
 double processCpuSeconds() {
   rusage u{};
@@ -97,6 +112,7 @@ int mainLoop(World& world, const EngineConfig& config, bool benchmark, long long
   }
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   const double cpuSeconds = processCpuSeconds() - cpuStart;
+  if (!config.digestPath.empty() && !writeDigest(world, config.digestPath)) return 2;
 
   if (benchmark) {
     frames = std::max(0LL, frames - unmeasured);
@@ -159,7 +175,11 @@ bool writtenSince(const std::string& path, std::filesystem::file_time_type since
 }  // namespace
 
 int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-        const std::vector<CommandInfo>& commands) {
+        const std::vector<CommandInfo>& gameCommands) {
+  if (!args.empty() && args[0] == "check")
+    return runCheckCommand(std::vector<std::string>(args.begin() + 1, args.end()), out, err);
+  std::vector<CommandInfo> commands = gameCommands;
+  commands.push_back({kCheckUsage, kCheckSummary});
   CommandLine cl = CommandLine::parse(args);
   if (!cl.error.empty()) {
     err << "hush: " << cl.error << std::endl;
@@ -170,6 +190,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     return 0;
   }
   EngineConfig config = cl.config;
+  if (!config.dataDir.empty()) Settings::setDirectory(config.dataDir);
   // Keep stdout for the run's own output.
   if (config.mode != RunMode::Windowed) log::setConsoleLevel(LogLevel::Warning);
 
@@ -216,7 +237,15 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
       return 2;
     }
     log::info("Level loaded: " + config.levelPath + " (" + std::to_string(world.objectCount()) + " objects)");
-    const int status = mainLoop(world, config, cl.benchmark, cl.benchmarkAfter, out);
+    int status = mainLoop(world, config, cl.benchmark, cl.benchmarkAfter, out);
+    // A script's verb that failed ended the run, or the frames ran out with
+    // a walkthrough's steps left: its line says why.
+    ScriptDriver* driver = world.system<ScriptDriver>();
+    if (driver && !world.quitRequested()) driver->runEnded(static_cast<long long>(world.time().frame));
+    if (driver && !driver->failure().empty()) {
+      err << driver->failure() << std::endl;
+      status = ScriptDriver::kExitStatus;
+    }
     if (config.mode == RunMode::Screenshot && !writtenSince(config.screenshotPath, started)) {
       err << "hush: the screenshot '" << config.screenshotPath << "' could not be written" << std::endl;
       return 1;

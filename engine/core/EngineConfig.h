@@ -26,15 +26,16 @@ enum class AdsMode {
 
 struct EngineConfig {
   RunMode mode = RunMode::Windowed;
-  std::string levelPath;            // folder of the level to play
-  int frames = -1;                  // frames to run; -1 runs until quit
+  std::string levelPath;                // folder of the level to play
+  int frames = -1;                      // frames to run; -1 runs until quit
   float fixedFrameTime = 1.0f / 60.0f;  // used by every mode but Windowed
   std::optional<std::uint64_t> seed;
   std::string screenshotPath;
-  std::string inputScriptPath;      // input events to play into the run
-  std::string recordPath;           // record the player's input to this file
-  std::string audioOutPath;         // render what the player hears to a WAV file
-  bool touch = false;               // play the phone's touch path on desktop
+  std::string inputScriptPath;  // input events to play into the run
+  std::string recordPath;       // record the player's input to this file
+  std::string audioOutPath;     // render what the player hears to a WAV file
+  std::string digestPath;       // write the world-state digest at the end of the run
+  bool touch = false;           // play the phone's touch path on desktop
   int width = 1280;
   int height = 720;
   bool fullscreen = false;
@@ -42,6 +43,7 @@ struct EngineConfig {
   // 60 frames per second (windows and benchmarks; other runs draw full size).
   float renderScale = 0.0f;
   AdsMode ads = AdsMode::Ready;
+  std::string dataDir;  // the stored settings' folder; empty: the environment's
 
   bool fixedTimeStep() const { return mode != RunMode::Windowed; }
   bool wantsGraphics() const { return mode != RunMode::Headless; }

@@ -1,13 +1,16 @@
-// Input script format, one event per line:
+// Input script format, one event or verb per line:
 //
-//   <when> <event...>          # comment to the end of the line
+//   [<when>] <event or verb...>   # comment to the end of the line
 //
-// <when> is a frame number "f<N>" (the run's first frame is f1) or a game
-// time in seconds "<T>s" (the event is applied in the first frame whose game
-// time reaches T); "+<N>f" and "+<T>s" count from the previous line of the
-// same clock (from f1 and 0 s at the start). Lines of one clock run in time
-// order (a line earlier than the one before it is refused); events due in the
-// same frame apply in file order. Events:
+// Lines run in file order, each once the line before it has finished (an
+// event finishes in the frame it applies, a verb when it is done). <when> is
+// a frame number "f<N>" (the run's first frame is f1) or a game time in
+// seconds "<T>s": the line runs in the first frame that reaches it. "+<N>f"
+// and "+<T>s" count from the previous line: from its time when it is an event
+// of the same clock, else from the frame and time it finished (from f1 and 0 s
+// at the start). A line without <when> is "+1f" (the first line runs in f1).
+// Lines of one clock with known times run in time order (a line earlier than
+// the one before it is refused). Events:
 //
 //   key down <Key>            key up <Key>         Key: A..Z 0..9 Space Return Escape Tab
 //                                                  Backspace Delete LeftShift RightShift LeftCtrl
@@ -29,6 +32,15 @@
 //                              Vertical (-1..1), Mouse X, Mouse Y (per frame), Mouse ScrollWheel
 //   quit                       ends the run after this frame
 //
+// Verbs (played by the program's script driver through the same input):
+//
+//   goto <object path> [within <T>s]         walk there along the navigation mesh
+//   face <object path> [within <T>s]         turn the view onto it
+//   press <UI object path> [within <T>s]     click (or tap) the element's centre once shown
+//   use                                      press the interaction
+//   wait until <field> <value> [within <T>s] until a report field holds the value
+//   expect <field> <value>                   stop the run (exit 3) unless it holds now
+//
 // Key, button and axis words ignore case. A malformed line stops the run
 // before its first frame with "<file>:<line>: <problem>".
 
@@ -39,8 +51,10 @@
 #include <cmath>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <sstream>
 
+#include "engine/core/Log.h"
 #include "engine/core/Printable.h"
 
 namespace hush {
@@ -48,6 +62,34 @@ namespace hush {
 namespace {
 
 const char* const kAxisNames[] = {"Horizontal", "Vertical", "Mouse X", "Mouse Y", "Mouse ScrollWheel"};
+const char* const kEventWords[] = {"key", "mouse", "touch", "pad", "axis", "quit"};
+
+struct VerbWord {
+  const char* word;
+  ScriptVerb::Kind kind;
+};
+const VerbWord kVerbWords[] = {
+    {"goto", ScriptVerb::Kind::Goto}, {"face", ScriptVerb::Kind::Face},      {"press", ScriptVerb::Kind::Press},
+    {"use", ScriptVerb::Kind::Use},   {"wait", ScriptVerb::Kind::WaitUntil}, {"expect", ScriptVerb::Kind::Expect},
+};
+
+std::optional<ScriptVerb::Kind> verbKind(std::string_view word) {
+  for (const VerbWord& v : kVerbWords)
+    if (word == v.word) return v.kind;
+  return std::nullopt;
+}
+
+const char* verbWord(ScriptVerb::Kind kind) {
+  for (const VerbWord& v : kVerbWords)
+    if (v.kind == kind) return v.word;
+  return "use";
+}
+
+bool startsLine(std::string_view word) {
+  for (const char* w : kEventWords)
+    if (word == w) return true;
+  return verbKind(word).has_value();
+}
 
 std::vector<std::string_view> split(std::string_view line) {
   std::vector<std::string_view> out;
@@ -76,10 +118,12 @@ bool parseInt(std::string_view s, I& out) {
   return r.ec == std::errc() && r.ptr == s.data() + s.size();
 }
 
+// The shortest text that reads back as the same float, so that a recording
+// plays back exactly what was applied.
 std::string num(float v) {
-  std::ostringstream s;
-  s << v;
-  return s.str();
+  char text[32];
+  const auto r = std::to_chars(text, text + sizeof text, v);
+  return std::string(text, r.ptr);
 }
 
 struct LineParser {
@@ -191,6 +235,54 @@ struct LineParser {
     }
     fail("unknown event '" + std::string(kind) + "'");
   }
+
+  // The words from..to joined by single spaces (paths and values may hold spaces).
+  std::string words(std::size_t from, std::size_t to) const {
+    std::string out;
+    for (std::size_t i = from; i < to; ++i) {
+      if (!out.empty()) out += ' ';
+      out += t[i];
+    }
+    return out;
+  }
+
+  // t[1] is the verb's word. A trailing "within <T>s" is its limit.
+  ScriptVerb verb(ScriptVerb::Kind kind) const {
+    ScriptVerb v;
+    v.kind = kind;
+    std::size_t end = t.size();
+    if (end >= 2 && t[end - 2] == "within") {
+      std::string_view limit = t[end - 1];
+      if (kind == ScriptVerb::Kind::Use || kind == ScriptVerb::Kind::Expect)
+        fail(std::string(verbWord(kind)) + " takes no time limit");
+      if (limit.size() < 2 || limit.back() != 's' || !parseDouble(limit.substr(0, limit.size() - 1), v.limit) ||
+          v.limit <= 0)
+        fail("bad time limit '" + std::string(limit) + "' (write it as seconds: within 30s)");
+      end -= 2;
+    }
+    switch (kind) {
+      case ScriptVerb::Kind::Goto:
+      case ScriptVerb::Kind::Face:
+      case ScriptVerb::Kind::Press:
+        if (end < 3) fail(std::string("expected \"") + verbWord(kind) + " <object path>\"");
+        v.target = words(2, end);
+        break;
+      case ScriptVerb::Kind::Use:
+        if (end != 2) fail("expected \"use\" alone");
+        break;
+      case ScriptVerb::Kind::WaitUntil:
+        if (end < 5 || t[2] != "until") fail("expected \"wait until <field> <value> [within <T>s]\"");
+        v.target = std::string(t[3]);
+        v.value = words(4, end);
+        break;
+      case ScriptVerb::Kind::Expect:
+        if (end < 4) fail("expected \"expect <field> <value>\"");
+        v.target = std::string(t[2]);
+        v.value = words(3, end);
+        break;
+    }
+    return v;
+  }
 };
 
 }  // namespace
@@ -201,10 +293,16 @@ InputScriptError::InputScriptError(const std::string& source, int line, const st
 
 InputScript InputScript::parse(std::string_view text, const std::string& source) {
   InputScript script;
+  script.source_ = source;
   int lineNo = 0;
+  // The last line whose frame (or time) is known before playing, for the
+  // order check and for "+" lines that follow it.
   std::uint64_t lastFrame = 0;
   double lastSeconds = 0.0;
   int lastFrameLine = 0, lastSecondsLine = 0;
+  // What the previous line was: nothing yet, an event with a known frame or
+  // time, or a line whose end is known only while playing.
+  enum class Previous { None, Frame, Seconds, Playing } previous = Previous::None;
   std::size_t pos = 0;
   while (pos <= text.size()) {
     std::size_t end = text.find('\n', pos);
@@ -219,31 +317,45 @@ InputScript InputScript::parse(std::string_view text, const std::string& source)
     TimedInputEvent timed;
     timed.line = lineNo;
     std::string_view when = p.t[0];
-    // "+" makes the time relative to the previous line of the same clock.
+    // "+" makes the time relative to the previous line.
     const bool relative = when.size() > 1 && when[0] == '+';
     if (relative) when.remove_prefix(1);
-    if (when.size() > 1 && when[0] == 'f' && !relative) {
+    if (startsLine(p.t[0])) {
+      // No time: the frame after the previous line finished. The words of
+      // the line start at t[1] either way.
+      p.t.insert(p.t.begin(), std::string_view{});
+      timed.afterPrevious = true;
+      timed.frame = 1;
+    } else if (when.size() > 1 && when[0] == 'f' && !relative) {
       if (!parseInt(when.substr(1), timed.frame) || timed.frame < 1)
         p.fail("bad frame '" + std::string(p.t[0]) + "' (frames count from f1)");
-      timed.clock = TimedInputEvent::Clock::Frame;
     } else if (when.size() > 1 && when.back() == 'f' && relative) {
       if (!parseInt(when.substr(0, when.size() - 1), timed.frame))
         p.fail("bad frame step '" + std::string(p.t[0]) + "'");
-      const std::uint64_t base = std::max<std::uint64_t>(lastFrame, 1);
-      if (timed.frame > std::numeric_limits<std::uint64_t>::max() - base)
-        p.fail("frame step '" + std::string(p.t[0]) + "' goes past the last frame number");
-      timed.frame += base;
-      timed.clock = TimedInputEvent::Clock::Frame;
+      if (previous == Previous::None || previous == Previous::Frame) {
+        const std::uint64_t base = std::max<std::uint64_t>(lastFrame, 1);
+        if (timed.frame > std::numeric_limits<std::uint64_t>::max() - base)
+          p.fail("frame step '" + std::string(p.t[0]) + "' goes past the last frame number");
+        timed.frame += base;
+      } else {
+        timed.afterPrevious = true;
+      }
     } else if (when.size() > 1 && when.back() == 's') {
       if (!parseDouble(when.substr(0, when.size() - 1), timed.seconds) || timed.seconds < 0)
         p.fail("bad time '" + std::string(p.t[0]) + "'");
-      if (relative) timed.seconds += lastSeconds;
-      if (!std::isfinite(timed.seconds)) p.fail("time step '" + std::string(p.t[0]) + "' goes past any time");
       timed.clock = TimedInputEvent::Clock::Seconds;
+      if (relative && (previous == Previous::None || previous == Previous::Seconds))
+        timed.seconds += lastSeconds;
+      else if (relative)
+        timed.afterPrevious = true;
+      if (!std::isfinite(timed.seconds)) p.fail("time step '" + std::string(p.t[0]) + "' goes past any time");
     } else {
-      p.fail("line must start with a frame (f12, +3f) or a time (0.5s, +0.1s), got '" + std::string(p.t[0]) + "'");
+      p.fail("line must start with a frame (f12, +3f), a time (0.5s, +0.1s), an event or a verb, got '" +
+             std::string(p.t[0]) + "'");
     }
-    if (timed.clock == TimedInputEvent::Clock::Frame) {
+    if (timed.afterPrevious) {
+      // Known only while playing.
+    } else if (timed.clock == TimedInputEvent::Clock::Frame) {
       if (timed.frame < lastFrame)
         p.fail("out of time order: '" + std::string(p.t[0]) + "' is frame " + std::to_string(timed.frame) +
                ", before frame " + std::to_string(lastFrame) + " on line " + std::to_string(lastFrameLine));
@@ -256,7 +368,15 @@ InputScript InputScript::parse(std::string_view text, const std::string& source)
       lastSeconds = timed.seconds;
       lastSecondsLine = lineNo;
     }
-    timed.event = p.event();
+    if (p.t.size() < 2) p.fail("missing event after the time");
+    if (auto kind = verbKind(p.t[1]))
+      timed.verb = p.verb(*kind);
+    else
+      timed.event = p.event();
+    if (timed.verb || timed.afterPrevious)
+      previous = Previous::Playing;
+    else
+      previous = timed.clock == TimedInputEvent::Clock::Frame ? Previous::Frame : Previous::Seconds;
     script.events_.push_back(std::move(timed));
   }
   return script;
@@ -314,20 +434,55 @@ std::string InputScript::format(const InputEvent& e) {
   return "quit";
 }
 
-InputScriptPlayer::InputScriptPlayer(const InputScript& script) {
-  for (const auto& e : script.events()) (e.clock == TimedInputEvent::Clock::Frame ? byFrame_ : byTime_).push_back(e);
-  std::stable_sort(byFrame_.begin(), byFrame_.end(), [](auto& a, auto& b) { return a.frame < b.frame; });
-  std::stable_sort(byTime_.begin(), byTime_.end(), [](auto& a, auto& b) { return a.seconds < b.seconds; });
+std::string InputScript::format(const ScriptVerb& v) {
+  std::string out = verbWord(v.kind);
+  if (v.kind == ScriptVerb::Kind::WaitUntil) out += " until";
+  if (!v.target.empty()) out += " " + v.target;
+  if (!v.value.empty()) out += " " + v.value;
+  if (v.limit > 0) out += " within " + num(static_cast<float>(v.limit)) + "s";
+  return out;
+}
+
+InputScriptPlayer::InputScriptPlayer(const InputScript& script) : script_(script) {}
+
+bool InputScriptPlayer::due(const TimedInputEvent& line, std::uint64_t frame, double time) const {
+  const bool frames = line.clock == TimedInputEvent::Clock::Frame;
+  if (line.afterPrevious) return frames ? frame >= doneFrame_ + line.frame : time + 1e-6 >= doneTime_ + line.seconds;
+  // A small tolerance so that "0.5s" lands in the frame at 0.5 despite the
+  // sum of float frame times.
+  return frames ? frame >= line.frame : time + 1e-6 >= line.seconds;
 }
 
 std::vector<InputEvent> InputScriptPlayer::take(std::uint64_t frame, double time) {
   std::vector<InputEvent> out;
-  while (nextFrame_ < byFrame_.size() && byFrame_[nextFrame_].frame <= frame)
-    out.push_back(byFrame_[nextFrame_++].event);
-  // A small tolerance so that "0.5s" lands in the frame at 0.5 despite the
-  // sum of float frame times.
-  while (nextTime_ < byTime_.size() && byTime_[nextTime_].seconds <= time + 1e-6)
-    out.push_back(byTime_[nextTime_++].event);
+  const auto& lines = script_.events();
+  while (next_ < lines.size()) {
+    const TimedInputEvent& line = lines[next_];
+    if (!verbStarted_ && !due(line, frame, time)) break;
+    if (line.verb) {
+      if (!runner_) {
+        // Only the program plays verbs; a bare input system cannot.
+        log::error(script_.source() + ":" + std::to_string(line.line) + ": " + InputScript::format(*line.verb) +
+                   ": no script driver plays verbs here");
+        stop();
+        break;
+      }
+      const bool first = !verbStarted_;
+      verbStarted_ = true;
+      const ScriptVerbRunner::Progress progress = runner_->runVerb(line, first, out);
+      if (progress == ScriptVerbRunner::Progress::Running) break;
+      verbStarted_ = false;
+      if (progress == ScriptVerbRunner::Progress::Failed) {
+        stop();
+        break;
+      }
+    } else {
+      out.push_back(line.event);
+    }
+    doneFrame_ = frame;
+    doneTime_ = time;
+    ++next_;
+  }
   return out;
 }
 

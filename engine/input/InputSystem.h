@@ -49,8 +49,19 @@ class InputSystem : public WorldSystem {
   // --- sources -----------------------------------------------------------------
   // Queued events apply at the start of the next Input stage, in order.
   void queue(const InputEvent& e) { queued_.push_back(e); }
-  void playScript(const InputScript& script) { player_ = std::make_unique<InputScriptPlayer>(script); }
+  void playScript(const InputScript& script) {
+    player_ = std::make_unique<InputScriptPlayer>(script);
+    player_->setVerbRunner(verbRunner_);
+  }
   bool scriptFinished() const { return !player_ || player_->finished(); }
+  // The script being played, if any, and its line playing or due next.
+  const InputScript* script() const { return player_ ? &player_->script() : nullptr; }
+  const TimedInputEvent* scriptLine() const { return player_ ? player_->current() : nullptr; }
+  // Plays the verbs of scripts (goto, expect...); the program sets it.
+  void setVerbRunner(ScriptVerbRunner* runner) {
+    verbRunner_ = runner;
+    if (player_) player_->setVerbRunner(runner);
+  }
   // Writes every event this system applies to an input script file; false
   // (and an error in the log) when the file cannot be opened.
   bool startRecording(const std::string& path);
@@ -191,6 +202,7 @@ class InputSystem : public WorldSystem {
 
   std::vector<InputEvent> queued_;
   std::unique_ptr<InputScriptPlayer> player_;
+  ScriptVerbRunner* verbRunner_ = nullptr;
   std::unique_ptr<std::ofstream> recording_;
   std::string recordingPath_;
   std::uint64_t lastRecordedFrame_ = 0;

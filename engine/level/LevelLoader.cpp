@@ -276,8 +276,7 @@ class Loader {
         if (!readingData_.insert(key).second) throw LoadError("'" + rel + "' refers back to itself");
         std::shared_ptr<void> asset = readDataAsset(*data, file, rel);
         readingData_.erase(key);
-        assets_.emplace(key, asset);
-        return asset;
+        return keep(key, asset, rel);
       }
       throw LoadError("no loader is registered for the asset type of '" + rel + "'");
     }
@@ -288,8 +287,7 @@ class Loader {
       throw LoadError("cannot load '" + rel + "': " + e.what());
     }
     if (!asset) throw LoadError("cannot load '" + rel + "'");
-    assets_.emplace(key, asset);
-    return asset;
+    return keep(key, asset, rel);
   }
 
  private:
@@ -345,6 +343,13 @@ class Loader {
     } catch (const std::exception& e) {
       throw LoadError("cannot load '" + rel + "': " + e.what());
     }
+    return keep(key, asset, rel);
+  }
+
+  // Cached for the rest of the load, and named for world digests by its path.
+  std::shared_ptr<void> keep(const std::pair<std::type_index, std::string>& key, std::shared_ptr<void> asset,
+                             const std::string& rel) {
+    reflect::nameAsset(asset, rel);
     assets_.emplace(key, asset);
     return asset;
   }

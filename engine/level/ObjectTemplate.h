@@ -52,4 +52,5 @@ struct hush::reflect::Codec<hush::ObjectTemplate> {
   static std::string kind() { return "template"; }
   static void read(hush::ObjectTemplate& v, const Json& j, ReadContext& ctx);
   static void remap(hush::ObjectTemplate&, const RemapMap&) {}
+  static void digest(const hush::ObjectTemplate& v, DigestWriter& w) { w.text(v ? v.path() : std::string()); }
 };

@@ -78,6 +78,14 @@ void CutsceneDirector::play() {
     log::warning("CutsceneDirector: '" + object().path() + "' is not active; it cannot play.");
     return;
   }
+  beforePlay_.clear();
+  for (const TimelineTrack& track : timeline.tracks) {
+    SceneObject* o = track.target.get();
+    if (!o || (track.kind != TrackKind::Active && track.kind != TrackKind::Transform)) continue;
+    const bool seen = std::any_of(beforePlay_.begin(), beforePlay_.end(), [o](const Held& h) { return h.object == o; });
+    if (!seen)
+      beforePlay_.push_back({o, o->activeSelf(), o->transform().localPosition(), o->transform().localRotation()});
+  }
   ++generation_;
   ++plays_;
   playing_ = true;
@@ -90,6 +98,18 @@ void CutsceneDirector::play() {
 void CutsceneDirector::stop() {
   ++generation_;
   playing_ = false;
+}
+
+void CutsceneDirector::rewind() {
+  stop();
+  for (const Held& h : beforePlay_) {
+    SceneObject* o = h.object.get();
+    if (!o) continue;
+    o->transform().setLocalPosition(h.position);
+    o->transform().setLocalRotation(h.rotation);
+    o->setActive(h.active);
+  }
+  beforePlay_.clear();
 }
 
 void CutsceneDirector::onEnable() {
@@ -167,7 +187,8 @@ HUSH_REGISTER_TYPES(registerCutsceneDirector) {
       .field("timeline", &CutsceneDirector::timeline)
       .field("playOnEnable", &CutsceneDirector::playOnEnable)
       .op("Play", &CutsceneDirector::play)
-      .op("Stop", &CutsceneDirector::stop);
+      .op("Stop", &CutsceneDirector::stop)
+      .op("Rewind", &CutsceneDirector::rewind);
 }
 
 }  // namespace hush::media

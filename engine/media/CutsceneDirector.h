@@ -2,11 +2,13 @@
 // Plays a timeline on game time, so a headless run is repeatable. Each frame
 // it applies every track at the current time; keys whose time was passed fire
 // once (switches, animator states, clips, dialog keys, signals). Stopping
-// leaves the scene as the last applied key left it.
+// leaves the scene as the last applied key left it; rewinding puts back what
+// its switch and transform tracks changed (a restart of the level).
 
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/media/Timeline.h"
@@ -22,6 +24,9 @@ class CutsceneDirector : public Component {
   // From the start; a director already playing starts over.
   void play();
   void stop();
+  // Stops, and returns the objects of its switch and transform tracks to the
+  // active flags and local placements they had when the last play began.
+  void rewind();
   bool isPlaying() const { return playing_; }
   // Plays started since the level loaded (a run report's "has the ending begun").
   int playCount() const { return plays_; }
@@ -41,6 +46,15 @@ class CutsceneDirector : public Component {
  private:
   void advanceTo(double t);
   void fire(const TimelineTrack& track, const TimelineKey& key);
+
+  // The objects its tracks move or switch, as they were when play began.
+  struct Held {
+    Ref<SceneObject> object;
+    bool active = true;
+    Vec3 position{0, 0, 0};
+    Quat rotation{1, 0, 0, 0};
+  };
+  std::vector<Held> beforePlay_;
 
   bool playing_ = false;
   int plays_ = 0;

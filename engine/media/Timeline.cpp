@@ -226,4 +226,28 @@ void Codec<media::Timeline>::remap(media::Timeline& v, const RemapMap& m) {
   }
 }
 
+void Codec<media::Timeline>::digest(const media::Timeline& v, DigestWriter& w) {
+  w.number(v.duration);
+  w.open('[');
+  for (const auto& track : v.tracks) {
+    w.integer(static_cast<int>(track.kind));
+    w.reference(track.target.get());
+    w.open('[');
+    for (const auto& key : track.keys) {
+      w.number(key.time);
+      w.boolean(key.active);
+      w.boolean(key.position.has_value());
+      if (key.position) Codec<Vec3>::digest(*key.position, w);
+      w.boolean(key.rotation.has_value());
+      if (key.rotation) w.rotation(*key.rotation);
+      Codec<Ease>::digest(key.ease, w);
+      w.text(key.name);
+      w.asset(key.clip.get());
+      Codec<EventList>::digest(key.events, w);
+    }
+    w.close(']');
+  }
+  w.close(']');
+}
+
 }  // namespace hush::reflect

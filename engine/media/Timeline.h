@@ -63,5 +63,6 @@ struct Codec<media::Timeline> {
   static std::string kind() { return "timeline"; }
   static void read(media::Timeline& v, const Json& j, ReadContext& ctx);
   static void remap(media::Timeline& v, const RemapMap& m);
+  static void digest(const media::Timeline& v, DigestWriter& w);
 };
 }  // namespace hush::reflect

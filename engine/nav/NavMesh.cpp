@@ -302,6 +302,14 @@ std::optional<Vec3> NavMesh::nearestPoint(const Vec3& position, float radius) co
   return p;
 }
 
+std::optional<Vec3> NavMesh::nearestPointInBox(const Vec3& centre, const Vec3& halfExtents) const {
+  dtPolyRef ref = 0;
+  float pt[3];
+  if (dtStatusFailed(impl_->query->findNearestPoly(&centre.x, &halfExtents.x, &impl_->filter, &ref, pt)) || !ref)
+    return std::nullopt;
+  return Vec3(pt[0], pt[1], pt[2]);
+}
+
 std::vector<Vec3> NavMesh::findPath(const Vec3& from, const Vec3& to) const {
   const float ext[3] = {2.0f, 4.0f, 2.0f};
   dtPolyRef startRef = 0, endRef = 0;

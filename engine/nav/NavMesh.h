@@ -32,6 +32,10 @@ class NavMesh {
   // The nearest point of the mesh within radius of position; nothing when
   // the closest point is farther than radius.
   std::optional<Vec3> nearestPoint(const Vec3& position, float radius) const;
+  // The nearest point of the mesh on a polygon that reaches into the box
+  // centre +- halfExtents (a point may lie just outside the box); nothing
+  // when no polygon does.
+  std::optional<Vec3> nearestPointInBox(const Vec3& centre, const Vec3& halfExtents) const;
   // Corner points of the shortest path, start and end included; empty when
   // either end is off the mesh.
   std::vector<Vec3> findPath(const Vec3& from, const Vec3& to) const;

@@ -47,6 +47,7 @@ struct Codec<LayerSet> {
   // Names are those of the world's physics settings.
   static void read(LayerSet& v, const Json& j, ReadContext& ctx);
   static void remap(LayerSet&, const RemapMap&) {}
+  static void digest(const LayerSet& v, DigestWriter& w) { w.integer(v.bits); }
 };
 
 }  // namespace hush::reflect

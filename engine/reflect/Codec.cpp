@@ -137,4 +137,13 @@ void readRecord(void* self, const std::vector<FieldInfo>& fields, const std::str
   }
 }
 
+void digestRecord(const void* self, const std::vector<FieldInfo>& fields, DigestWriter& w) {
+  w.open('{');
+  for (const auto& f : fields) {
+    w.text(f.name);
+    f.digest(self, w);
+  }
+  w.close('}');
+}
+
 }  // namespace hush::reflect

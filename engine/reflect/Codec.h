@@ -1,6 +1,7 @@
 #pragma once
 // Field codecs: how a designer-set field of each C++ type is read from level
-// data, copied into a clone, and re-pointed when a subtree is copied.
+// data, copied into a clone, re-pointed when a subtree is copied, and written
+// into a world-state digest (every codec must say how; see Digest.h).
 //
 //   bool, int, float, double, std::string
 //   Vec2, Vec3, Vec4: [x, y(, z(, w))]
@@ -28,12 +29,18 @@
 #include "engine/core/Object.h"
 #include "engine/core/SceneObject.h"
 #include "engine/math/Math.h"
+#include "engine/reflect/Digest.h"
 #include "engine/reflect/ReadContext.h"
 
 namespace hush::reflect {
 
 using Json = nlohmann::json;
 using RemapMap = std::unordered_map<const Object*, Object*>;
+
+class FieldWalker;
+// Hands what a field holds to a walker (FieldWalk.h).
+template <class M>
+void walkValue(const M& v, FieldWalker& w);
 
 std::string describeJson(const Json& j);
 
@@ -58,9 +65,12 @@ struct FieldInfo {
   std::function<void(void* self, const Json&, ReadContext&)> read;
   std::function<void(void* dst, const void* src)> copy;
   std::function<void(void* self, const RemapMap&)> remap;
+  std::function<void(const void* self, DigestWriter&)> digest;
   bool hasRange = false;
   float min = 0.0f, max = 0.0f;
   std::string group;
+  // Visits the field's references, assets, texts and event lists.
+  std::function<void(const void* self, FieldWalker&)> walk;
 };
 
 template <class R>
@@ -99,6 +109,7 @@ struct Codec<bool> {
     v = j.get<bool>();
   }
   static void remap(bool&, const RemapMap&) {}
+  static void digest(bool v, DigestWriter& w) { w.boolean(v); }
 };
 
 template <class T>
@@ -116,6 +127,7 @@ struct Codec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, boo
     v = j.get<T>();
   }
   static void remap(T&, const RemapMap&) {}
+  static void digest(T v, DigestWriter& w) { w.integer(static_cast<long long>(v)); }
 };
 
 template <class T>
@@ -126,6 +138,7 @@ struct Codec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
     v = static_cast<T>(readNumber(j, std::numeric_limits<T>::max()));
   }
   static void remap(T&, const RemapMap&) {}
+  static void digest(T v, DigestWriter& w) { w.number(static_cast<double>(v)); }
 };
 
 template <>
@@ -137,6 +150,7 @@ struct Codec<std::string> {
     v = j.get<std::string>();
   }
   static void remap(std::string&, const RemapMap&) {}
+  static void digest(const std::string& v, DigestWriter& w) { w.text(v); }
 };
 
 void readFloats(const Json& j, float* out, int minCount, int maxCount, const char* what);
@@ -147,6 +161,7 @@ struct Codec<Vec2> {
   static std::string kind() { return "vec2"; }
   static void read(Vec2& v, const Json& j, ReadContext&) { readFloats(j, &v.x, 2, 2, "[x, y]"); }
   static void remap(Vec2&, const RemapMap&) {}
+  static void digest(const Vec2& v, DigestWriter& w) { w.vector(&v.x, 2); }
 };
 
 template <>
@@ -155,6 +170,7 @@ struct Codec<Vec3> {
   static std::string kind() { return "vec3"; }
   static void read(Vec3& v, const Json& j, ReadContext&) { readFloats(j, &v.x, 3, 3, "[x, y, z]"); }
   static void remap(Vec3&, const RemapMap&) {}
+  static void digest(const Vec3& v, DigestWriter& w) { w.vector(&v.x, 3); }
 };
 
 template <>
@@ -163,6 +179,7 @@ struct Codec<Vec4> {
   static std::string kind() { return "vec4"; }
   static void read(Vec4& v, const Json& j, ReadContext&) { readFloats(j, &v.x, 4, 4, "[x, y, z, w]"); }
   static void remap(Vec4&, const RemapMap&) {}
+  static void digest(const Vec4& v, DigestWriter& w) { w.vector(&v.x, 4); }
 };
 
 template <>
@@ -175,6 +192,7 @@ struct Codec<Quat> {
     v = math::euler(e);
   }
   static void remap(Quat&, const RemapMap&) {}
+  static void digest(const Quat& v, DigestWriter& w) { w.rotation(v); }
 };
 
 template <>
@@ -183,6 +201,10 @@ struct Codec<Color> {
   static std::string kind() { return "color"; }
   static void read(Color& v, const Json& j, ReadContext&);
   static void remap(Color&, const RemapMap&) {}
+  static void digest(const Color& v, DigestWriter& w) {
+    const float c[4] = {v.r, v.g, v.b, v.a};
+    w.vector(c, 4);
+  }
 };
 
 // --- references --------------------------------------------------------------
@@ -212,6 +234,7 @@ struct Codec<Ref<T>, std::enable_if_t<std::is_base_of_v<SceneObject, T> || std::
       if (it != m.end()) v = dynamic_cast<T*>(it->second);
     }
   }
+  static void digest(const Ref<T>& v, DigestWriter& w) { w.reference(v.get()); }
 };
 
 template <class A>
@@ -227,6 +250,7 @@ struct Codec<std::shared_ptr<A>, std::enable_if_t<IsAsset<A>::value>> {
     v = ctx.load<A>(j.get<std::string>());
   }
   static void remap(std::shared_ptr<A>&, const RemapMap&) {}
+  static void digest(const std::shared_ptr<A>& v, DigestWriter& w) { w.asset(v.get()); }
 };
 
 // --- containers, records, enums ----------------------------------------------
@@ -250,10 +274,17 @@ struct Codec<std::vector<T>, std::enable_if_t<kHasCodec<T>>> {
   static void remap(std::vector<T>& v, const RemapMap& m) {
     for (auto& e : v) Codec<T>::remap(e, m);
   }
+  static void digest(const std::vector<T>& v, DigestWriter& w) {
+    w.open('[');
+    for (const auto& e : v) Codec<T>::digest(e, w);
+    w.close(']');
+  }
 };
 
 void readRecord(void* self, const std::vector<FieldInfo>& fields, const std::string& typeName, const Json& j,
                 ReadContext& ctx);
+// Every field of a record, named, between braces.
+void digestRecord(const void* self, const std::vector<FieldInfo>& fields, DigestWriter& w);
 
 template <class R>
 struct Codec<R, std::enable_if_t<IsRecord<R>::value>> {
@@ -268,6 +299,7 @@ struct Codec<R, std::enable_if_t<IsRecord<R>::value>> {
     for (auto& f : RecordInfo<R>::fields())
       if (f.remap) f.remap(&v, m);
   }
+  static void digest(const R& v, DigestWriter& w) { digestRecord(&v, RecordInfo<R>::fields(), w); }
 };
 
 template <class E>
@@ -287,6 +319,11 @@ struct Codec<E, std::enable_if_t<std::is_enum_v<E> && EnumNames<E>::defined>> {
     throw LoadError("expected one of " + names + ", got " + describeJson(j));
   }
   static void remap(E&, const RemapMap&) {}
+  static void digest(E v, DigestWriter& w) {
+    for (const auto& [name, value] : EnumNames<E>::list())
+      if (value == v) return w.text(name);
+    w.integer(static_cast<long long>(v));
+  }
 };
 
 // --- field helpers used by the builders ----------------------------------------
@@ -294,6 +331,9 @@ struct Codec<E, std::enable_if_t<std::is_enum_v<E> && EnumNames<E>::defined>> {
 template <class Owner, class M>
 FieldInfo makeField(std::string name, M Owner::*member, bool componentOwner) {
   static_assert(kHasCodec<M>, "this field type has no codec");
+  static_assert(
+      requires(const M& m, DigestWriter& w) { Codec<M>::digest(m, w); },
+      "this field type's codec has no digest: a world-state digest would miss the field");
   FieldInfo f;
   f.name = std::move(name);
   f.kind = Codec<M>::kind();
@@ -309,9 +349,11 @@ FieldInfo makeField(std::string name, M Owner::*member, bool componentOwner) {
     }
     return static_cast<const Owner*>(self);
   };
+  f.walk = [member, ccast](const void* self, FieldWalker& w) { walkValue(ccast(self)->*member, w); };
   f.read = [member, cast](void* self, const Json& j, ReadContext& ctx) { Codec<M>::read(cast(self)->*member, j, ctx); };
   f.copy = [member, cast, ccast](void* dst, const void* src) { cast(dst)->*member = ccast(src)->*member; };
   f.remap = [member, cast](void* self, const RemapMap& m) { Codec<M>::remap(cast(self)->*member, m); };
+  f.digest = [member, ccast](const void* self, DigestWriter& w) { Codec<M>::digest(ccast(self)->*member, w); };
   return f;
 }
 

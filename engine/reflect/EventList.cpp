@@ -190,4 +190,36 @@ void Codec<EventList>::remap(EventList& v, const RemapMap& m) {
   }
 }
 
+void digestValue(const Value& v, DigestWriter& w) {
+  std::visit(
+      [&w](const auto& a) {
+        using A = std::decay_t<decltype(a)>;
+        if constexpr (std::is_same_v<A, std::monostate>)
+          w.text("");
+        else if constexpr (std::is_same_v<A, bool>)
+          w.boolean(a);
+        else if constexpr (std::is_same_v<A, int>)
+          w.integer(a);
+        else if constexpr (std::is_same_v<A, float>)
+          w.number(a);
+        else if constexpr (std::is_same_v<A, std::string>)
+          w.text(a);
+        else if constexpr (std::is_same_v<A, std::shared_ptr<void>>)
+          w.asset(a.get());
+        else
+          w.reference(a.get());
+      },
+      v);
+}
+
+void Codec<EventList>::digest(const EventList& v, DigestWriter& w) {
+  w.open('[');
+  for (const auto& c : v.calls) {
+    w.reference(c.target.get());
+    w.text(c.operation ? c.operation->name : "");
+    digestValue(c.argument, w);
+  }
+  w.close(']');
+}
+
 }  // namespace hush::reflect

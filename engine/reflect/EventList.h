@@ -50,6 +50,9 @@ struct Codec<EventList> {
   static std::string kind() { return "event list"; }
   static void read(EventList& v, const Json& j, ReadContext& ctx);
   static void remap(EventList& v, const RemapMap& m);
+  static void digest(const EventList& v, DigestWriter& w);
 };
+// A fixed argument of a call, for digests.
+void digestValue(const Value& v, DigestWriter& w);
 
 }  // namespace hush::reflect

@@ -34,14 +34,21 @@ bool TypeInfo::derivesFrom(const TypeInfo& other) const {
   return false;
 }
 
-std::vector<const FieldInfo*> TypeInfo::allFields() const {
+namespace {
+// The members of a type and its bases, the root base's first.
+std::vector<const FieldInfo*> inherited(const TypeInfo* type, std::vector<FieldInfo> TypeInfo::*list) {
   std::vector<const TypeInfo*> chain;
-  for (const TypeInfo* t = this; t; t = t->base()) chain.push_back(t);
+  for (const TypeInfo* t = type; t; t = t->base()) chain.push_back(t);
   std::vector<const FieldInfo*> out;
   for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-    for (const auto& f : (*it)->fields) out.push_back(&f);
+    for (const auto& f : (*it)->*list) out.push_back(&f);
   return out;
 }
+}  // namespace
+
+std::vector<const FieldInfo*> TypeInfo::allFields() const { return inherited(this, &TypeInfo::fields); }
+
+std::vector<const FieldInfo*> TypeInfo::allStates() const { return inherited(this, &TypeInfo::states); }
 
 std::vector<std::type_index> TypeInfo::allRequired() const {
   std::vector<std::type_index> out;

@@ -21,6 +21,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/reflect/Codec.h"
+#include "engine/reflect/FieldWalk.h"
 #include "engine/reflect/Value.h"
 
 namespace hush::reflect {
@@ -42,10 +43,17 @@ struct TypeInfo {
   std::optional<std::type_index> baseType;
   std::function<std::unique_ptr<Component>()> create;  // empty for abstract types
   std::vector<FieldInfo> fields;
+  // Run-time state that level data never sets but a world digest must see
+  // (a door's open flag, the inventory's list); only `name` and `digest` are
+  // filled.
+  std::vector<FieldInfo> states;
   std::vector<OperationInfo> operations;
   // Components that must sit on the same object; the level loader adds any
   // that the level leaves out.
   std::vector<std::type_index> required;
+  // Its fields decide where its object sits (a UI rectangle's anchors): the
+  // object's local position is derived from them, laid out when shown.
+  bool placesItsObject = false;
   TypeRegistry* registry = nullptr;
 
   const TypeInfo* base() const;
@@ -54,6 +62,8 @@ struct TypeInfo {
   bool derivesFrom(const TypeInfo& other) const;
   // Own fields after the base's.
   std::vector<const FieldInfo*> allFields() const;
+  // Own states after the base's.
+  std::vector<const FieldInfo*> allStates() const;
   // Own requirements and the bases'.
   std::vector<std::type_index> allRequired() const;
 };
@@ -183,6 +193,30 @@ class TypeBuilder {
     return *this;
   }
 
+  // Run-time state for world digests, through the member's codec ...
+  template <class M, class Owner>
+  TypeBuilder& state(std::string name, M Owner::*member) {
+    static_assert(std::is_base_of_v<Owner, T>, "state of another type");
+    FieldInfo f = makeField<Owner, M>(std::move(name), member, true);
+    f.read = nullptr;  // never from level data, never copied into a clone
+    f.copy = nullptr;
+    f.remap = nullptr;
+    info_.states.push_back(std::move(f));
+    return *this;
+  }
+  // ... or written by fn(const T&, DigestWriter&).
+  template <class F>
+  TypeBuilder& stateDigest(std::string name, F fn) {
+    FieldInfo f;
+    f.name = std::move(name);
+    f.kind = "state";
+    f.digest = [fn](const void* self, DigestWriter& w) {
+      fn(static_cast<const T&>(*static_cast<const Component*>(self)), w);
+    };
+    info_.states.push_back(std::move(f));
+    return *this;
+  }
+
   // A member function with no argument or one supported argument.
   template <class R, class Owner>
   TypeBuilder& op(std::string name, R (Owner::*fn)()) {
@@ -206,6 +240,11 @@ class TypeBuilder {
     return add(
         std::move(name), argKindOf<A>(), [fn](Object& o, const Value& v) { fn(self(o), argFromValue<A>(v)); },
         argTypeOf<A>());
+  }
+  // The component lays its object out from its own fields.
+  TypeBuilder& placesItsObject() {
+    info_.placesItsObject = true;
+    return *this;
   }
   // The level loader adds an R to every object that has a T but no R.
   template <class R>

@@ -48,6 +48,9 @@ struct hush::reflect::Codec<hush::Material> {
   static std::string kind() { return "Material"; }
   static void read(hush::Material& v, const Json& j, ReadContext& ctx);
   static void remap(hush::Material&, const RemapMap&) {}
+  static void digest(const hush::Material& v, DigestWriter& w) {
+    digestRecord(&v, RecordInfo<hush::Material>::fields(), w);
+  }
 };
 HUSH_REFLECT_ENUM(hush::primitives::Shape, {"None", hush::primitives::Shape::None},
                   {"Box", hush::primitives::Shape::Box}, {"Plane", hush::primitives::Shape::Plane},

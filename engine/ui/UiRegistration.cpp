@@ -19,6 +19,7 @@ HUSH_REGISTER_TYPES(registerUiTypes) {
       .field("worldSpace", &Canvas::worldSpace)
       .field("worldSize", &Canvas::worldSize);
   registry.component<RectTransform>("RectTransform")
+      .placesItsObject()
       .field("anchorMin", &RectTransform::anchorMin)
       .field("anchorMax", &RectTransform::anchorMax)
       .field("pivot", &RectTransform::pivot)

@@ -7,6 +7,7 @@
 #include "engine/tween/Tweens.h"
 #include "game/enemy/Agent.h"
 #include "game/enemy/HidePlace.h"
+#include "game/player/PlayerCameraController.h"
 #include "game/player/PlayerMovementController.h"
 #include "game/puzzles/LockSystem.h"
 #include "game/ui/BlackScreen.h"
@@ -67,6 +68,9 @@ void GameManager::onFirstFrame() {
     return;
   }
   _playerInitialPosition = player->transform().position();
+  playerInitialRotation_ = player->transform().rotation();
+  if (auto* look = player->object().getComponentInChildren<PlayerCameraController>(true))
+    playerInitialPitch_ = look->pitch;
   _interactableObjects.clear();
   for (Interactable* i : world().findComponents<Interactable>(true)) _interactableObjects.emplace_back(i);
   _hidePlaces.clear();
@@ -164,7 +168,8 @@ Sequence GameManager::WaitEnemyActive() {
 void GameManager::LoadInitialGameState() {
   if (loading) return;
   if (hand) hand->setActive(true);
-  if (director) director->stop();
+  // Rewound, not only stopped: the final scene's camera and props go back.
+  if (director) director->rewind();
   if (player) player->ResetCameraPosition();
   if (!player || !enemy || !initialized_) {
     log::error("GameManager: Cannot load initial state - critical references missing.");
@@ -203,8 +208,15 @@ void GameManager::resetCompleted() {
   else
     log::warning("GameManager: InventorySystem.instance is null.");
   placeEnemyAtSpawn();
-  if (enemy) enemy->object().setActive(false);
+  if (enemy) {
+    enemy->object().setActive(false);
+    // A continue keeps what the enemy knew; a fresh start does not: its first
+    // patrol walks to its start point again, and it has seen nobody.
+    enemy->IsInetialPoint = true;
+    enemy->chasingPlayer = false;
+  }
   restorePlayer();
+  restorePlayerFacing();
   closeUi(true);
   ResetDoors();
   if (player) player->ResetRun();
@@ -234,6 +246,16 @@ void GameManager::restorePlayer() {
   tween::kill(body);
   tween::scaleYTo(body, 1.0f, 0.1f).setEase(Ease::OutQuad);
   player->setEnabled(true);
+}
+
+void GameManager::restorePlayerFacing() {
+  if (!player) return;
+  player->transform().setRotation(playerInitialRotation_);
+  if (auto* look = player->object().getComponentInChildren<PlayerCameraController>(true)) {
+    tween::kill(look->transform());
+    look->pitch = playerInitialPitch_;
+    look->transform().setLocalEulerAngles({playerInitialPitch_, 0, 0});
+  }
 }
 
 void GameManager::closeUi(bool warnWhenMissing) {
@@ -296,6 +318,8 @@ HUSH_REGISTER_TYPES(registerGameManager) {
       .field("director", &GameManager::director)
       .field("MenuCamera", &GameManager::MenuCamera)
       .field("health", &GameManager::health)
+      .state("loading", &GameManager::loading)
+      .state("playerSavePosition", &GameManager::playerSavePosition)
       .op("StartGame", &GameManager::StartGame)
       .op("LoadLastState", &GameManager::LoadLastState)
       .op("LoadInitialGameState", &GameManager::LoadInitialGameState)

@@ -258,7 +258,12 @@ void Agent::onEnable() {
   // The figure below is switched on just after this object's own components,
   // so it is looked for whether or not it is active yet.
   animator = object().getComponentInChildren<AnimationStateMachine>(true);
-  if (agent) agent->speed = normalSpeed;
+  if (agent) {
+    agent->speed = normalSpeed;
+    // The attack that switched it off left the agent stopped; a patrol that
+    // starts stopped never reaches its first point.
+    agent->setStopped(false);
+  }
   Active = true;
   isHaunting = false;
   viewAngle = kBaseViewAngle;
@@ -303,6 +308,11 @@ HUSH_REGISTER_TYPES(registerAgent) {
       .field("walking", &Agent::walking)
       .field("StartPoint", &Agent::StartPoint)
       .field("DiePoint", &Agent::DiePoint)
+      .stateDigest("state", [](const Agent& a, reflect::DigestWriter& w) { w.text(a.stateName()); })
+      .state("chasingPlayer", &Agent::chasingPlayer)
+      .state("isHaunting", &Agent::isHaunting)
+      .state("AttackComplate", &Agent::AttackComplate)
+      .state("IsInetialPoint", &Agent::IsInetialPoint)
       .op("Die", &Agent::Die)
       .op("ActiveUse", &Agent::ActiveUse)
       .op("ResetPos", &Agent::ResetPos);

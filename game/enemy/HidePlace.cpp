@@ -74,5 +74,6 @@ HUSH_REGISTER_TYPES(registerHidePlace) {
       .field("vertical", &HidePlace::vertical)
       .field("hidePlace", &HidePlace::hidePlace)
       .field("HelpPointObj", &HidePlace::HelpPointObj)
+      .state("isPlayerHide", &HidePlace::isPlayerHide)
       .op("SetIsPlayerHide", &HidePlace::SetIsPlayerHide);
 }

@@ -11,6 +11,7 @@ using namespace hush;
 
 void LockSystem::onFirstFrame() {
   initialTypedPassword_ = typedPassword;
+  started_ = true;
   lockParent = object().child(1);
   if (!lockParent) {
     log::error("LockSystem on " + object().name() + ": the wheels' parent (child 1) is missing.");
@@ -62,6 +63,9 @@ void LockSystem::updateUserTypePass() {
 }
 
 void LockSystem::LoadInitialSavedState() {
+  // A lock whose panel was never opened is still as the level made it (and
+  // has taken no snapshot to go back to).
+  if (!started_) return;
   correctPassword = false;
   typedPassword = initialTypedPassword_;
   for (LockItem& item : lockItems) {

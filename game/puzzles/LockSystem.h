@@ -41,4 +41,5 @@ class LockSystem : public hush::Component {
   hush::ui::UiImage* wheelImage(int i) const;
 
   std::string initialTypedPassword_;
+  bool started_ = false;  // its first frame has run
 };

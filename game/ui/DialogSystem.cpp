@@ -40,6 +40,12 @@ void DialogSystem::PlayDialogOn(const std::string& key, std::function<void()> on
 
 void DialogSystem::Reset() {
   if (dialogText) tween::kill(dialogText.get());
+  // The typing sound loops and only the typing's end stops it, which the
+  // kill above cancels; and a restart must not leave the old play-through's
+  // subtitle frozen over the menu. The line itself waits out its time and
+  // runs its end action.
+  if (dialogAudioSoruce) dialogAudioSoruce->stop();
+  setPanelShown(false);
   ResetDialogs();
 }
 

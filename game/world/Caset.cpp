@@ -66,7 +66,7 @@ void Caset::LoadInitialSavedState() {
   if (playback_.running()) {
     playback_.stop();
     releasePlayer();
-    if (directorStarted_ && director) director->stop();
+    if (directorStarted_ && director) director->rewind();
   }
   directorStarted_ = false;
   if (professorSound) professorSound->setPlaybackTime(0.0f);

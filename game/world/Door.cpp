@@ -66,6 +66,8 @@ HUSH_REGISTER_TYPES(registerDoor) {
       .field("onInteract", &Door::onInteract)
       .field("OpenDoorClip", &Door::OpenDoorClip)
       .field("locked", &Door::locked)
+      .state("isOpen", &Door::isOpen)
+      .state("isMoving", &Door::isMoving)
       .op("RotateDoor", &Door::RotateDoor)
       .op("SetLocked", &Door::SetLocked)
       .op("ResetDoor", &Door::ResetDoor);

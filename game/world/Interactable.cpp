@@ -93,6 +93,7 @@ HUSH_REGISTER_TYPES(registerInteractable) {
       .requireComponent<Outline>()
       .field("IsInteractionActive", &Interactable::IsInteractionActive)
       .field("Data", &Interactable::Data)
+      .state("IsInteractable", &Interactable::IsInteractable)
       .op("ActivateInteraction", &Interactable::ActivateInteraction)
       .op("DeactivateInteraction", &Interactable::DeactivateInteraction)
       .op("Interact", &Interactable::Interact)

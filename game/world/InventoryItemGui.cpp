@@ -12,6 +12,21 @@ void InventoryItemGui::SetItem(InventoryItem* newItem) { item = newItem; }
 
 InventoryItem* InventoryItemGui::shownItem() const { return item.get(); }
 
+void InventoryItemGui::SaveInitialState() {
+  saved_ = true;
+  initialActive_ = object().activeSelf();
+  initialKey_ = Key;
+  initialItem_ = item;
+}
+
+void InventoryItemGui::LoadInitialSavedState() {
+  if (!saved_) return;
+  isDragging = false;
+  Key = initialKey_;
+  item = initialItem_;
+  object().setActive(initialActive_);
+}
+
 void InventoryItemGui::onFirstFrame() {
   canvasGroup = getComponent<ui::UiGroup>();
   rectTransform = getComponent<ui::RectTransform>();

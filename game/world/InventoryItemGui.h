@@ -23,6 +23,12 @@ class InventoryItemGui : public hush::Component, public hush::ui::DragHandler, p
   void SetItem(InventoryItem* newItem);
   InventoryItem* shownItem() const;
 
+  // The slot as the level made it (its own active flag, key and item), taken
+  // by the inventory before the first frame and put back when a restart
+  // empties the inventory: a bag must not show what is no longer carried.
+  void SaveInitialState();
+  void LoadInitialSavedState();
+
   void onDragStart(const hush::ui::PointerEvent& e) override;
   void onDrag(const hush::ui::PointerEvent& e) override;
   void onDragEnd(const hush::ui::PointerEvent& e) override;
@@ -38,4 +44,9 @@ class InventoryItemGui : public hush::Component, public hush::ui::DragHandler, p
   hush::Ref<hush::ui::RectTransform> rectTransform;
   hush::Ref<hush::ui::UiGroup> canvasGroup;
   hush::Ref<hush::ui::RectTransform> parentRectTransform;
+
+  bool saved_ = false;
+  bool initialActive_ = true;
+  std::string initialKey_;
+  hush::Ref<InventoryItem> initialItem_;
 };

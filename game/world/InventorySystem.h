@@ -23,5 +23,9 @@ class InventorySystem : public PersistentSingleton<InventorySystem> {
   void AddItem(InventoryItem* item, const hush::reflect::EventList* onItemAdded);
   void RemoveItem(const std::string& key);
   bool IsItemExist(const std::string& key) const;
+  // Empties the inventory and puts its slots back as the level began.
   void ResetInventory();
+
+ protected:
+  void onFirstFrame() override;
 };

@@ -13,71 +13,17 @@
 
 #include "engine/app/CommandLine.h"
 #include "engine/level/Image.h"
+#include "tests/support/HushProcess.h"
 
 namespace fs = std::filesystem;
 using hush::RunMode;
 using hush::app::CommandLine;
 
-extern char** environ;
-
 namespace {
 
-struct ProcessResult {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// Runs the built program with args, feeding `input` on stdin, without the
-// environment variables named in `unset`.
-ProcessResult runHush(const std::vector<std::string>& args, const std::string& input = "",
-                      const std::vector<std::string>& unset = {}) {
-  static int counter = 0;
-  const fs::path dir =
-      fs::temp_directory_path() / ("hush_app_test_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-  fs::create_directories(dir);
-  std::ofstream(dir / "in", std::ios::binary) << input;
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, (dir / "in").c_str(), O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, (dir / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, (dir / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  std::vector<std::string> all{HUSH_BINARY};
-  all.insert(all.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& a : all) argv.push_back(a.data());
-  argv.push_back(nullptr);
-
-  std::vector<char*> env;
-  for (char** e = environ; *e; ++e) {
-    const std::string entry = *e;
-    bool keep = true;
-    for (const std::string& name : unset) keep = keep && entry.rfind(name + "=", 0) != 0;
-    if (keep) env.push_back(*e);
-  }
-  env.push_back(nullptr);
-
-  ProcessResult r;
-  pid_t pid = 0;
-  if (posix_spawn(&pid, HUSH_BINARY, &actions, nullptr, argv.data(), env.data()) == 0) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  r.out = slurp(dir / "out");
-  r.err = slurp(dir / "err");
-  fs::remove_all(dir);
-  return r;
-}
+using hush::testing::ProcessResult;
+using hush::testing::runHush;
+using hush::testing::slurp;
 
 const std::string kTiny = std::string(HUSH_SOURCE_DIR) + "/levels/tiny";
 
@@ -116,6 +62,26 @@ TEST(Program, HeadlessRunsWithTheSameSeedPrintTheSameLine) {
   ProcessResult b = runHush(args);
   ASSERT_EQ(a.exitCode, 0) << a.err;
   EXPECT_EQ(a.out, b.out);
+}
+
+// Two runs of a level write the same digest, assets named by their paths, so
+// two runs' states compare with diff; a longer run differs where things moved.
+TEST(Program, HeadlessRunsWriteTheWorldsDigestOneLinePerObjectAndField) {
+  const fs::path dir = fs::temp_directory_path() / ("hush_digest_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  auto digestAfter = [&](const char* frames, const char* name) {
+    const std::string file = (dir / name).string();
+    ProcessResult r =
+        runHush({"--headless", "--level", "testbed", "--frames", frames, "--seed", "3", "--digest", file});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    return slurp(file);
+  };
+  const std::string a = digestAfter("30", "a.txt"), b = digestAfter("30", "b.txt");
+  EXPECT_EQ(a, b);
+  EXPECT_NE(a.find("/Services/Room Tone\tAudioSource.clip\t"), std::string::npos);
+  EXPECT_NE(a.find("\tsounds/room_tone.ogg\n"), std::string::npos) << "a loaded asset is written as its path";
+  EXPECT_NE(digestAfter("90", "c.txt"), a) << "the turntable turns";
+  fs::remove_all(dir);
 }
 
 TEST(Program, FixedFrameTimeAndBundledLevelNameAreHonoured) {
@@ -198,8 +164,8 @@ TEST(Program, HelpListsEveryCommandAndOption) {
   ASSERT_EQ(r.exitCode, 0);
   for (const char* word :
        {"shape [--keep-digits]", "--level", "--headless", "--frames", "--seed", "--fixed-dt", "--screenshot",
-        "--benchmark-frames", "--benchmark-after", "--input", "--record", "--audio-out", "--touch", "--width",
-        "--height", "--fullscreen", "--help", "F1 shows or hides the developer overlay"})
+        "--benchmark-frames", "--benchmark-after", "--input", "--record", "--audio-out", "--digest", "--touch",
+        "--width", "--height", "--fullscreen", "--help", "F1 shows or hides the developer overlay"})
     EXPECT_NE(r.out.find(word), std::string::npos) << word;
 }
 
@@ -220,6 +186,8 @@ TEST(Program, OutputsThatCannotBeWrittenFailBeforeTheRunStarts) {
        "cannot write the audio output file '" + blocker + "/a.wav': Not a directory"},
       {{"--headless", "--record", blocker + "/r.input"},
        "cannot write the input recording '" + blocker + "/r.input': Not a directory"},
+      {{"--headless", "--digest", blocker + "/d.txt"},
+       "cannot write the digest '" + blocker + "/d.txt': Not a directory"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args{"--level", kTiny, "--frames", "3"};
@@ -300,6 +268,20 @@ TEST(Program, ShapeCommandAcceptsUtf8AndRefusesBrokenBytes) {
   EXPECT_FALSE(bad.err.empty());
 }
 
+TEST(Program, CheckCommandIsListedAndExitsByWhatItFinds) {
+  EXPECT_NE(runHush({"--help"}).out.find("hush check [--level <folder>]"), std::string::npos);
+  ProcessResult clean = runHush({"check", "--level", kTiny});
+  EXPECT_EQ(clean.exitCode, 0) << clean.out << clean.err;
+  EXPECT_EQ(clean.out, "");
+  const std::string broken = std::string(HUSH_TEST_DIR) + "/fixtures/broken_level";
+  ProcessResult refused = runHush({"check", "--level", broken});
+  EXPECT_EQ(refused.exitCode, 2);
+  EXPECT_EQ(refused.err, broken + "/level.json: /Room/Lamp: components[0]: unknown component type 'NoSuchComponent'\n");
+  ProcessResult bad = runHush({"check", "--frames", "3"});
+  EXPECT_EQ(bad.exitCode, 2);
+  EXPECT_EQ(bad.err, "hush check: unexpected argument '--frames' (see hush check --help)\n");
+}
+
 // --- the command line on its own ---------------------------------------------
 
 TEST(CommandLine, ModesAndOptionsFillTheEngineConfig) {
@@ -325,7 +307,9 @@ TEST(CommandLine, ModesAndOptionsFillTheEngineConfig) {
                                       "480",
                                       "--fullscreen",
                                       "--render-scale",
-                                      "0.5"});
+                                      "0.5",
+                                      "--data-dir",
+                                      "saves"});
   ASSERT_EQ(c.error, "");
   EXPECT_EQ(c.config.mode, RunMode::Headless);
   EXPECT_EQ(c.config.levelPath, "x");
@@ -339,6 +323,7 @@ TEST(CommandLine, ModesAndOptionsFillTheEngineConfig) {
   EXPECT_EQ(c.config.height, 480);
   EXPECT_TRUE(c.config.fullscreen);
   EXPECT_FLOAT_EQ(c.config.renderScale, 0.5f);
+  EXPECT_EQ(c.config.dataDir, "saves");
 
   EXPECT_EQ(CommandLine::parse({}).config.mode, RunMode::Windowed);
   EXPECT_EQ(CommandLine::parse({}).config.frames, -1);
@@ -382,6 +367,7 @@ TEST(CommandLine, BadValuesAreRefusedWithOneMessage) {
       {{"--fixed-dt", "0.01"},
        "--fixed-dt needs --headless, --screenshot or --benchmark-frames (a window runs in real time)"},
       {{"--width", "wide"}, "--width expects a width in pixels from 16 to 16384, got 'wide'"},
+      {{"--data-dir", ""}, "--data-dir expects a folder, got ''"},
       {{"--input", "/no/such/script"}, "--input: no such input script '/no/such/script'"},
       {{"--input", "levels"}, "--input: 'levels' is a folder, not an input script"},
       {{"--headless", "--screenshot", "a.png"},

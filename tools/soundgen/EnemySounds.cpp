@@ -114,7 +114,7 @@ Buffer gunshot() {
   mixInto(b, dry, 0.031f, 0.3f);
   mixInto(b, dry, 0.057f, 0.18f);
   fadeEdges(b, 0.0005f, 0.2f);
-  normalize(b, 0.95f);
+  normalize(b, 0.8f);  // lower, or the decoded crack reaches full scale and clips
   return b;
 }
 
@@ -136,7 +136,7 @@ Buffer reload() {
 }  // namespace
 
 std::vector<std::pair<std::string, Buffer>> enemySounds() {
-  return {{"heartbeat.ogg", heartbeat()}, {"haunt.ogg", haunt()},       {"enemy_attack.ogg", attack()},
+  return {{"heartbeat.ogg", heartbeat()},  {"haunt.ogg", haunt()},      {"enemy_attack.ogg", attack()},
           {"enemy_die.ogg", enemyDeath()}, {"gun_fire.ogg", gunshot()}, {"gun_reload.ogg", reload()}};
 }
 

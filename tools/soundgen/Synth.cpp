@@ -105,18 +105,56 @@ Buffer mode(float hz, float decaySeconds, float seconds, float phase) {
   return b;
 }
 
-bool writeOgg(const char* path, const Buffer& b) {
+void reverb(Buffer& b, float decaySeconds, float wet, float tailSeconds) {
+  b.resize(b.size() + static_cast<std::size_t>(tailSeconds * kRate), 0.0f);
+  const float combMs[] = {29.7f, 37.1f, 41.1f, 43.7f};
+  Buffer out(b.size(), 0.0f);
+  for (float ms : combMs) {
+    const std::size_t d = static_cast<std::size_t>(ms * kRate / 1000);
+    const float g = std::pow(10.0f, -3.0f * ms / 1000 / decaySeconds);
+    Buffer line(d, 0.0f);
+    float damp = 0;
+    for (std::size_t i = 0; i < b.size(); ++i) {
+      const float y = line[i % d];
+      damp = y * 0.6f + damp * 0.4f;  // walls swallow the highs first
+      line[i % d] = b[i] + damp * g;
+      out[i] += y * 0.25f;
+    }
+  }
+  for (float ms : {5.0f, 1.7f}) {
+    const std::size_t d = static_cast<std::size_t>(ms * kRate / 1000);
+    Buffer line(d, 0.0f);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+      const float delayed = line[i % d];
+      const float x = out[i] + delayed * 0.7f;
+      line[i % d] = x;
+      out[i] = delayed - x * 0.7f;
+    }
+  }
+  for (std::size_t i = 0; i < b.size(); ++i) b[i] += out[i] * wet;
+}
+
+bool writeOgg(const char* path, const Buffer& b, double quality) {
+  // The encoder crashes on a sample that is not a number; such a sound is a
+  // fault of its recipe, reported rather than written.
+  for (float s : b)
+    if (!std::isfinite(s)) return false;
   SF_INFO info{};
   info.samplerate = kRate;
   info.channels = 1;
   info.format = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
   SNDFILE* f = sf_open(path, SFM_WRITE, &info);
   if (!f) return false;
-  double quality = 0.4;  // small files; these are short effects
   sf_command(f, SFC_SET_VBR_ENCODING_QUALITY, &quality, sizeof(quality));
-  const sf_count_t n = sf_writef_float(f, b.data(), static_cast<sf_count_t>(b.size()));
+  // In pieces: the encoder fails on one very long write (a minute of music).
+  constexpr std::size_t kPiece = 8192;
+  bool ok = true;
+  for (std::size_t at = 0; at < b.size() && ok; at += kPiece) {
+    const sf_count_t n = static_cast<sf_count_t>(std::min(kPiece, b.size() - at));
+    ok = sf_writef_float(f, b.data() + at, n) == n;
+  }
   sf_close(f);
-  return n == static_cast<sf_count_t>(b.size());
+  return ok;
 }
 
 }  // namespace soundgen

@@ -11,9 +11,9 @@ constexpr int kRate = 44100;
 class Noise {
  public:
   explicit Noise(std::uint32_t seed) : state_(seed ? seed : 1) {}
-  float white();        // -1..1
-  float uniform();      // 0..1
-  float brown();        // integrated, bounded
+  float white();    // -1..1
+  float uniform();  // 0..1
+  float brown();    // integrated, bounded
  private:
   std::uint32_t state_;
   float brown_ = 0.0f;
@@ -46,6 +46,12 @@ void makeLoop(Buffer& b, float crossSeconds);
 // An exponentially decaying damped sine.
 Buffer mode(float hz, float decaySeconds, float seconds, float phase = 0.0f);
 
-bool writeOgg(const char* path, const Buffer& b);
+// A room's reverberation (parallel combs into allpasses) added to the dry
+// sound: `decaySeconds` to fall by 60 dB, `wet` its level; the buffer grows
+// by `tailSeconds` so the echo is not cut.
+void reverb(Buffer& b, float decaySeconds, float wet, float tailSeconds = 0.0f);
+
+// Vorbis quality -0.1..1: 0.4 for short effects, less for long music.
+bool writeOgg(const char* path, const Buffer& b, double quality = 0.4);
 
 }  // namespace soundgen

@@ -10,122 +10,26 @@
   items/      one item description per object (the prompt's Persian title)
   sprites/    lock faces 0-9, grid tiles, the grid's hint picture
 Run from the repository root: python3 tools/worldgen/make_world.py"""
-import json
 import math
 import os
-import struct
-import zlib
+import sys
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+sys.path.insert(0, os.path.join(ROOT, "tools", "levelkit"))
+import levelkit as kit  # noqa: E402
+from levelkit import call, mat, mesh, solid, text  # noqa: E402
 OUT = os.path.join(ROOT, "levels", "testbed", "world")
 P = "world/"  # asset paths are relative to the level folder
 
 
-def write_png(path, w, h, pixel):
-    rows = bytearray()
-    for y in range(h):
-        rows.append(0)
-        for x in range(w):
-            rows.extend(bytes(max(0, min(255, int(c))) for c in pixel(x, y)))
-
-    def chunk(tag, data):
-        return struct.pack(">I", len(data)) + tag + data + struct.pack(">I", zlib.crc32(tag + data) & 0xFFFFFFFF)
-
-    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0))
-    png += chunk(b"IDAT", zlib.compress(bytes(rows), 9)) + chunk(b"IEND", b"")
-    with open(path, "wb") as f:
-        f.write(png)
-
-
-def rounded(w, h, r, x, y):
-    """Coverage 0..1 of a rounded rectangle at pixel (x, y)."""
-    dx = max(r - x - 0.5, 0, x + 0.5 - (w - r))
-    dy = max(r - y - 0.5, 0, y + 0.5 - (h - r))
-    return max(0.0, min(1.0, r - math.hypot(dx, dy) + 0.5))
-
-
-# Seven segments: a top, b top right, c bottom right, d bottom, e bottom left, f top left, g middle.
-SEGMENTS = {0: "abcdef", 1: "bc", 2: "abged", 3: "abgcd", 4: "fgbc", 5: "afgcd", 6: "afgedc", 7: "abc",
-            8: "abcdefg", 9: "abcdfg"}
-
-
-def digit_face(n):
-    w, h = 96, 128
-    on = SEGMENTS[n]
-    t = 9  # stroke
-    x0, x1, y0, ym, y1 = 26, 70, 20, 64, 108
-    bars = {"a": (x0, y0 - t / 2, x1, y0 + t / 2), "g": (x0, ym - t / 2, x1, ym + t / 2),
-            "d": (x0, y1 - t / 2, x1, y1 + t / 2), "f": (x0 - t / 2, y0, x0 + t / 2, ym),
-            "e": (x0 - t / 2, ym, x0 + t / 2, y1), "b": (x1 - t / 2, y0, x1 + t / 2, ym),
-            "c": (x1 - t / 2, ym, x1 + t / 2, y1)}
-
-    def px(x, y):
-        body = rounded(w, h, 14, x, y)
-        lit = any(s in on and bx0 <= x + 0.5 <= bx1 and by0 <= y + 0.5 <= by1
-                  for s, (bx0, by0, bx1, by1) in bars.items())
-        base = (34, 30, 27) if not lit else (240, 214, 150)
-        return (*base, 255 * body)
-
-    return w, h, px
-
-
-def tile():
-    w = h = 64
-    return w, h, lambda x, y: (255, 255, 255, 255 * rounded(w, h, 10, x, y))
-
-
-def grid_hint(targets):
-    """A child's drawing of the 3x3 grid with the target cells filled in."""
-    s = 96
-
-    def px(x, y):
-        cell = (y // 32) * 3 + (x // 32)
-        inner = 4 <= x % 32 <= 27 and 4 <= y % 32 <= 27
-        if not inner:
-            return (60, 52, 44, 255)
-        return (220, 60, 40, 255) if cell in targets else (228, 220, 200, 255)
-
-    return s, s, px
-
-
 def save_sprite(name, spec):
     w, h, px = spec
-    write_png(os.path.join(OUT, "sprites", name), w, h, px)
+    kit.write_png(os.path.join(OUT, "sprites", name), w, h, px)
     return P + "sprites/" + name
 
 
 def item(name, key, title):
-    with open(os.path.join(OUT, "items", name + ".json"), "w", encoding="utf-8") as f:
-        json.dump({"type": "ItemData", "Key": key, "Title": title}, f, ensure_ascii=False)
-        f.write("\n")
-    return P + "items/" + name + ".json"
-
-
-def mat(color, **extra):
-    m = {"baseColor": color}
-    m.update(extra)
-    return m
-
-
-def mesh(name, pos, scale, material, primitive="Box", rot=None):
-    o = {"name": name, "position": pos, "scale": scale,
-         "components": [{"type": "MeshRenderer", "primitive": primitive, "material": material}]}
-    if rot:
-        o["rotation"] = rot
-    return o
-
-
-def solid(name, pos, scale, material, primitive="Box"):
-    o = mesh(name, pos, scale, material, primitive)
-    o["components"].insert(0, {"type": "BoxCollider"})
-    return o
-
-
-def call(target, op, arg=None):
-    c = {"target": target, "call": op}
-    if arg is not None:
-        c["arg"] = arg
-    return c
+    return kit.write_item(os.path.join(OUT, "items"), P + "items/", name, key, title)
 
 
 WOOD = mat([0.45, 0.32, 0.22], texture="textures/wood_floor.png", tiling=[0.6, 0.6], specular=0.3)
@@ -136,33 +40,23 @@ HUD_SLOTS = "/World HUD/Bag/"
 W = "/World Objects/"
 
 
+# The story's tasks (levels/testbed/screens): finding the key and opening a
+# door move them on.
+def complete_task(key):
+    return call("/Story/Tasks", "TaskSystem.CompleteTask", key)
+
+
 def slot_on_pick_up(slot, obj):
     return [call(HUD_SLOTS + slot, "InventoryItemGui.SetItem", W + obj),
             call(HUD_SLOTS + slot, "SceneObject.SetActive", True)]
 
 
 def cabinet_with_drawer():
-    # Against the right wall, its front facing the room (-X): local +X points
-    # into the room, so the drawer slides out along its own x axis.
-    key = {"name": "Main Key", "position": [0, 0.11, 0],
-           "components": [{"type": "BoxCollider", "center": [0, 0.03, 0], "size": [0.24, 0.1, 0.16]},
-                          {"type": "MainKey", "Data": item("mainkey", "mainkey", "کلید اصلی"),
-                           "onPickedUp": slot_on_pick_up("Key Slot", "Drawer Cabinet/Drawer/Main Key")}],
-           "children": [mesh("Bow", [-0.05, 0, 0], [0.05, 0.02, 0.06], BRASS, "Cylinder"),
-                        mesh("Blade", [0.03, 0, 0], [0.1, 0.015, 0.02], BRASS)]}
-    drawer = {"name": "Drawer", "position": [0.02, 0.55, 0],
-              "components": [{"type": "BoxCollider", "size": [0.46, 0.16, 0.7]},
-                             {"type": "Drawer", "distance": 0.38, "duration": 0.6,
-                              "Data": item("drawer", "drawer", "کشو")}],
-              "children": [mesh("Tray", [0, 0, 0], [0.44, 0.14, 0.68], WOOD),
-                           mesh("Front", [0.235, 0, 0], [0.03, 0.18, 0.74], DARK_WOOD),
-                           mesh("Handle", [0.26, 0, 0], [0.02, 0.03, 0.2], METAL), key]}
-    return {"name": "Drawer Cabinet", "position": [3.72, 0, -1.6], "rotation": [0, 180, 0],
-            "children": [solid("Top", [0, 0.83, 0], [0.54, 0.04, 0.82], WOOD),
-                         solid("Bottom", [0, 0.2, 0], [0.54, 0.4, 0.82], WOOD),
-                         solid("Side L", [0, 0.55, -0.39], [0.54, 0.6, 0.04], WOOD),
-                         solid("Side R", [0, 0.55, 0.39], [0.54, 0.6, 0.04], WOOD),
-                         solid("Back", [-0.25, 0.55, 0], [0.04, 0.6, 0.82], WOOD), drawer]}
+    # Against the right wall, its front facing the room (-X).
+    key = kit.main_key(item("mainkey", "mainkey", "کلید اصلی"),
+                       slot_on_pick_up("Key Slot", "Drawer Cabinet/Drawer/Main Key") + [complete_task("Find")], BRASS)
+    return kit.drawer_cabinet("Drawer Cabinet", [3.72, 0, -1.6], [0, 180, 0], item("drawer", "drawer", "کشو"), [key],
+                              WOOD, DARK_WOOD, METAL)
 
 
 def hinged(name, at, width, height, data, locked, extra_on_interact=()):
@@ -208,7 +102,7 @@ def world_objects():
                                            "intensity": 0.6, "range": 1.5}]}]},
             mesh("Keypad", [0, -0.02, 0.055], [0.3, 0.3, 0.01], mat([0.08, 0.08, 0.09]))]}
     hint = mesh("Grid Drawing", [-3.985, 1.45, -1.75], [0.01, 0.4, 0.4],
-                mat([1, 1, 1], texture=save_sprite("grid_hint.png", grid_hint({1, 3, 5, 7}))))
+                mat([1, 1, 1], texture=save_sprite("grid_hint.png", kit.grid_hint({1, 3, 5, 7}))))
     lock_pad = {"name": "Lock Pad", "position": [-1.72, 1.25, -4.6],
                 "components": [{"type": "BoxCollider", "size": [0.16, 0.24, 0.05]},
                                {"type": "InteractableObject", "Data": item("lockpad", "lockpad", "قفل رمزدار"),
@@ -267,7 +161,7 @@ def world_objects():
         solid("Turntable Stand", [-3.3, 0.26, 0.7], [0.3, 0.52, 0.3], DARK_WOOD, "Cylinder"),
         turntable, toy,
         wardrobe("Cupboard", [2.4, 0, -4.72], 0.8, 1.6,
-                 (item("cupboard", "cupboard", "در کابینت"), False)),
+                 (item("cupboard", "cupboard", "در کابینت"), False, [complete_task("door")])),
         wardrobe("Wardrobe", [-2.6, 0, -4.72], 0.9, 2.0,
                  (item("wardrobe", "wardrobe", "کمد قفل‌دار"), True), [prize]),
         lock_pad, grid_device, hint, fan, trigger, lamp,
@@ -283,99 +177,33 @@ def world_objects():
     ]}
 
 
-TEXT = [0.92, 0.9, 0.85, 1]
-
-
-def rect(amin, amax, pivot, pos, size):
-    return {"type": "RectTransform", "anchorMin": amin, "anchorMax": amax, "pivot": pivot,
-            "anchoredPosition": pos, "sizeDelta": size}
-
-
-def centred(pos, size):
-    return rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], pos, size)
-
-
-def text(name, logical, size, pos, box, active=True):
-    o = {"name": name, "components": [centred(pos, box),
-                                      {"type": "UiText", "fontSize": size, "alignment": "Center",
-                                       "verticalAlignment": "Middle", "rightToLeft": True, "color": TEXT,
-                                       "raycastTarget": False},
-                                      {"type": "RtlInputHandler", "logicalText": logical}]}
-    if not active:
-        o["active"] = False
-    return o
-
-
-def button(name, label, pos, size, on_click):
-    return {"name": name, "components": [centred(pos, size), {"type": "UiImage", "color": [0.45, 0.12, 0.1, 1]},
-                                         {"type": "Button", "targetGraphic": ".", "onClick": on_click}],
-            "children": [text("Label", label, 44, [0, 0], size)]}
-
-
-def slot(name, title, color, i):
-    return {"name": name, "active": False,
-            "components": [rect([0, 0.5], [0, 0.5], [0.5, 0.5], [90 + i * 145, 0], [130, 130]),
-                           {"type": "UiImage", "sprite": P + "sprites/tile.png", "color": color},
-                           {"type": "UiGroup"}, {"type": "InventoryItemGui"}],
-            "children": [text("Title", title, 30, [0, 0], [126, 126])]}
-
-
 def hud(faces):
-    close_lock = [call("/World HUD/Lock Panel", "SceneObject.SetActive", False)]
-    wheels = [{"name": "Wheel %d" % i,
-               "components": [centred([-240 + i * 160, -10], [130, 173]),
-                              {"type": "UiImage", "sprite": faces[0]}, {"type": "Button", "targetGraphic": "."}]}
-              for i in range(4)]
-    lock = {"name": "Lock Panel", "active": False,
-            "components": [centred([0, 40], [860, 560]), {"type": "UiImage", "color": [0.05, 0.045, 0.04, 0.94]},
-                           {"type": "PointerPanel"},
-                           {"type": "LockSystem", "password": "2580", "sprites": faces, "tapSFX": P + "sounds/tap.ogg",
-                            "onCorrectPassword": [
-                                call(W + "Wardrobe/Hinge/Leaf", "Door.SetLocked", False),
-                                call(W + "Wardrobe/Hinge/Leaf", "Door.RotateDoor"),
-                                call(W + "Lock Pad", "Interactable.SetData", item("lockpad_open", "lockpad", "قفل باز شد")),
-                                call("/World HUD/Lock Panel", "SceneObject.SetActive", False)]}],
-            "children": [text("Title", "رمز قفل را بزن", 54, [0, 210], [800, 90]),
-                         {"name": "Wheels", "components": [centred([0, 0], [800, 240])], "children": wheels},
-                         button("Close", "بستن", [0, -200], [300, 100], close_lock)]}
-    cells = []
-    for i in range(9):
-        x, y = (i % 3 - 1) * 180, (1 - i // 3) * 180
-        cells.append({"name": "Cell %d" % i, "components": [centred([x, y - 10], [170, 170])],
-                      "children": [{"name": "Tile", "components": [
-                          rect([0, 0], [1, 1], [0.5, 0.5], [0, 0], [-12, -12]),
-                          {"type": "UiImage", "sprite": P + "sprites/tile.png", "color": [1, 1, 1, 0]},
-                          {"type": "Button", "targetGraphic": ".", "tintTransition": False}]}]})
-    grid = {"name": "Grid Panel", "active": False,
-            "components": [centred([0, 0], [760, 820]), {"type": "UiImage", "color": [0.05, 0.045, 0.04, 0.94]},
-                           {"type": "PointerPanel"}],
-            "children": [{"name": "Content", "components": [centred([0, 20], [560, 560])], "children": cells},
-                         text("Title", "چهار خانه را روشن کن", 50, [0, 345], [700, 80]),
-                         button("Close", "بستن", [0, -335], [300, 100],
-                                [call("/World HUD/Grid Panel", "SceneObject.SetActive", False)]),
-                         text("Code Hint", "رمز کمد: 2580", 60, [0, 20], [700, 120], active=False)]}
-    bag = {"name": "Bag", "components": [rect([0, 1], [0, 1], [0, 1], [30, -160], [600, 160]),
-                                         {"type": "UiImage", "color": [0, 0, 0, 0.35]}],
-           "children": [slot("Key Slot", "کلید", [0.85, 0.68, 0.3, 1], 0),
-                        slot("Battery Slot", "باتری", [0.3, 0.45, 0.85, 1], 1),
-                        slot("Torch Slot", "چراغ", [0.6, 0.6, 0.6, 1], 2),
-                        slot("Toy Slot", "عروسک", [0.85, 0.55, 0.25, 1], 3)]}
+    lock = kit.lock_panel("/World HUD/Lock Panel", "2580", faces, P + "sounds/tap.ogg", [
+        call(W + "Wardrobe/Hinge/Leaf", "Door.SetLocked", False),
+        call(W + "Wardrobe/Hinge/Leaf", "Door.RotateDoor"),
+        call(W + "Lock Pad", "Interactable.SetData", item("lockpad_open", "lockpad", "قفل باز شد"))],
+        "رمز قفل را بزن", "بستن")
+    grid = kit.grid_panel("/World HUD/Grid Panel", P + "sprites/tile.png", "چهار خانه را روشن کن", "بستن",
+                          [text("Code Hint", "رمز کمد: 2580", 60, [0, 20], [700, 120], active=False)])
+    tile_sprite = P + "sprites/tile.png"
+    bag = kit.bag([kit.bag_slot("Key Slot", "کلید", [0.85, 0.68, 0.3, 1], 0, tile_sprite),
+                   kit.bag_slot("Battery Slot", "باتری", [0.3, 0.45, 0.85, 1], 1, tile_sprite),
+                   kit.bag_slot("Torch Slot", "چراغ", [0.6, 0.6, 0.6, 1], 2, tile_sprite),
+                   kit.bag_slot("Toy Slot", "عروسک", [0.85, 0.55, 0.25, 1], 3, tile_sprite)])
     return {"name": "World HUD", "components": [{"type": "Canvas", "referenceResolution": [1920, 1080],
                                                  "matchWidthOrHeight": 0.5}],
             "children": [bag, lock, grid]}
 
 
 def dump(name, obj):
-    with open(os.path.join(OUT, name), "w", encoding="utf-8") as f:
-        json.dump(obj, f, ensure_ascii=False, indent=1)
-        f.write("\n")
+    kit.write_json(os.path.join(OUT, name), obj)
 
 
 def main():
     for d in ("items", "sprites"):
         os.makedirs(os.path.join(OUT, d), exist_ok=True)
-    faces = [save_sprite("face_%d.png" % n, digit_face(n)) for n in range(10)]
-    save_sprite("tile.png", tile())
+    faces = [save_sprite("face_%d.png" % n, kit.digit_face(n)) for n in range(10)]
+    save_sprite("tile.png", kit.tile())
     item("chest", "chest", "صندوق")  # the room's chest, placed in level.json
     dump("world.json", world_objects())
     dump("hud.json", hud(faces))

@@ -1,7 +1,10 @@
 # Writes the testbed house templates (greybox boxes with colliders) into this
 # folder: python3 levels/testbed/house/make_house.py
-import json, os
+import json, os, sys
 OUT = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(OUT, '..', '..', '..', 'tools', 'levelkit'))
+import levelkit as kit
+from levelkit import r, box, boxc, light
 os.makedirs(OUT, exist_ok=True)
 WALL = {"baseColor": [0.62, 0.58, 0.5], "texture": "textures/wallpaper.png", "specular": 0.1}
 CEIL = {"baseColor": [0.6, 0.6, 0.58], "texture": "textures/plaster.png", "specular": 0.05}
@@ -68,46 +71,9 @@ def share_materials(o):
 
 LAYER = {'wood': 'Wood', 'tile': 'Tile', 'carpet': 'Carpet', 'concrete': 'Concrete'}
 
-def r(v): return [round(x, 4) for x in v]
-
-def box(name, lo, hi, mat, layer=None, tiling=None, shadows=False, rot=None):
-    c = [(a + b) / 2 for a, b in zip(lo, hi)]
-    s = [b - a for a, b in zip(lo, hi)]
-    return boxc(name, c, s, mat, layer, tiling, shadows, rot)
-
-def boxc(name, c, s, mat, layer=None, tiling=None, shadows=False, rot=None):
-    m = dict(mat)
-    if tiling is None and 'texture' in m:
-        big = sorted(s)[1:]
-        tiling = [max(1, round(big[1] / 2, 1)), max(1, round(big[0] / 2, 1))]
-    if tiling: m['tiling'] = tiling
-    o = {"name": name}
-    if layer is not None: o["layer"] = layer
-    o["position"] = r(c)
-    if rot: o["rotation"] = rot
-    o["scale"] = r(s)
-    mr = {"type": "MeshRenderer", "primitive": "Box", "material": m}
-    if not shadows: mr["castShadows"] = False
-    o["components"] = [mr, {"type": "BoxCollider"}]
-    return o
-
 def dump(path, obj):
     share_materials(obj)
-    # One scene object per line keeps the greybox readable and diffable.
-    def write(o, ind):
-        kids = o.get('children')
-        if not kids:
-            return ind + json.dumps(o, ensure_ascii=False)
-        head = {k: v for k, v in o.items() if k != 'children'}
-        s = json.dumps(head, ensure_ascii=False)[:-1] + ', "children": [\n'
-        s = ind + s + ',\n'.join(write(k, ind + '  ') for k in kids) + '\n' + ind + ']}'
-        return s
-    with open(os.path.join(OUT, path), 'w') as f:
-        f.write(write(obj, '') + '\n')
-
-def light(name, pos, color, intensity, rng):
-    return {"name": name, "position": pos, "components": [
-        {"type": "Light", "lightType": "Point", "color": color, "intensity": intensity, "range": rng}]}
+    kit.write_lines(os.path.join(OUT, path), obj)
 
 # Hall: tile, x -16..10, z 9.5..13.5 inside, ceiling 4.2 (the landing needs headroom).
 H = 4.2
@@ -204,62 +170,8 @@ dump('wing.json', {"name": "House", "children": [
 
 
 def steps_of(kind): return ["sounds/step_%s_%d.ogg" % (kind, i) for i in range(1, 5)]
-player = {"name": "Player", "tag": "Player", "components": [
-  # A thin skin keeps the capsule's bottom within the footstep ray's 0.1 m on the 20 degree ramp.
-  {"type": "CharacterController", "height": 1.8, "radius": 0.3, "stepOffset": 0.3, "slopeLimit": 45, "skinWidth": 0.04},
-  {"type": "PlayerMovementController", "floatingJoystick": "/HUD/Joystick Area", "runButton": "/HUD/Run Button",
-   "flashlight": "~/Head/Camera/Flashlight", "afterRunSFX": "sounds/out_of_breath.ogg"},
-  {"type": "PlayerMovingSfx", "layerSoundMapping": [
-    {"Layer": LAYER[k], "AudioClips": steps_of(k)} for k in ("wood", "tile", "carpet", "concrete")]},
- ], "children": [
-  {"name": "Head", "position": [0, 0.65, 0], "components": [{"type": "PlayerCameraHeadBob"}], "children": [
-    # The camera's block lets the death camera land on the floor; it keeps out
-    # of the game's rays (the ignore-ray layer), which start at the camera.
-    {"name": "Camera", "layer": "IgnoreRay", "components": [
-      {"type": "Camera", "main": True, "fieldOfView": 60, "nearClip": 0.05, "farClip": 60, "backgroundColor": [0, 0, 0]},
-      {"type": "PlayerCameraController"},
-      {"type": "BoxCollider", "size": [0.3, 0.3, 0.3]},
-      {"type": "RigidBody", "isKinematic": True},
-      {"type": "AudioListener"}], "children": [
-      {"name": "Flashlight", "position": [0.18, -0.14, 0.05], "rotation": [1, -2, 0], "components": [
-        {"type": "Light", "lightType": "Spot", "color": [1.0, 0.92, 0.78], "intensity": 4.0, "range": 20.0,
-         "spotAngle": 50, "shadows": True, "spotSoftness": 0.45}]},
-      {"name": "Hand", "position": [0.26, -0.27, 0.5], "components": [{"type": "Hand"}], "children": [
-        {"name": "Forearm", "position": [0, -0.02, -0.12], "rotation": [80, 0, 0], "scale": [0.07, 0.14, 0.07], "components": [
-          {"type": "MeshRenderer", "primitive": "Capsule", "material": {"baseColor": [0.25, 0.22, 0.2], "specular": 0.05}, "castShadows": False}]},
-        {"name": "Fist", "position": [0, 0, 0.04], "scale": [0.075, 0.07, 0.09], "components": [
-          {"type": "MeshRenderer", "primitive": "Sphere", "material": {"baseColor": [0.62, 0.47, 0.4], "specular": 0.1}, "castShadows": False}]}]},
-      {"name": "Muzzle", "position": [0.2, -0.15, 0.7], "components": [{"type": "ParticleEmitter"}]},
-    ]}]}]}
-dump('player.json', player)
-
-def rect(amin, amax, pivot, pos, size):
-    return {"type": "RectTransform", "anchorMin": amin, "anchorMax": amax, "pivot": pivot, "anchoredPosition": pos, "sizeDelta": size}
-FILL = rect([0, 0], [1, 1], [0.5, 0.5], [0, 0], [0, 0])
-dump('run_button.json', {"name": "Run Button", "components": [
-  rect([1, 0], [1, 0], [1, 0], [-320, 110], [160, 160]),
-  {"type": "UiImage", "sprite": "textures/disc.png", "color": [1, 1, 1, 0.22]},
-  {"type": "Button", "targetGraphic": ".", "onClick": [{"target": "/Testbed/Player", "call": "PlayerMovementController.StartRunning"}]},
- ], "children": [
-  {"name": "Countdown", "active": False, "components": [FILL,
-    {"type": "UiText", "fontSize": 40, "alignment": "Center", "verticalAlignment": "Middle", "color": [1, 1, 1, 0.9], "raycastTarget": False}]},
-  {"name": "Run Icon", "components": [FILL,
-    {"type": "UiText", "fontSize": 36, "alignment": "Center", "verticalAlignment": "Middle", "rightToLeft": True, "color": [1, 1, 1, 0.9], "raycastTarget": False},
-    {"type": "RtlInputHandler", "logicalText": "دویدن"}]},
-]})
-dump('black_cover.json', {"name": "Black Cover", "components": [FILL,
-  {"type": "UiImage", "color": [0, 0, 0, 1], "raycastTarget": False},
-  {"type": "UiGroup", "alpha": 0, "blocksRaycasts": False}]})
-dump('services.json', {"name": "Services", "children": [
-  {"name": "Black Screen", "components": [{"type": "BlackScreen", "canvasGroup": "/HUD/Black Cover"}]},
-  {"name": "Sound Manager", "components": [{"type": "SoundManager", "sfxAudioSource": "~/SFX Template"}]},
-  {"name": "SFX Template", "active": False, "components": [{"type": "AudioSource"}]},
-  {"name": "Room Tone", "components": [{"type": "AudioSource", "clip": "sounds/room_tone.ogg", "loop": True, "volume": 0.5, "playOnEnable": True}]},
-  {"name": "Navigation", "components": [{"type": "NavMeshSurface", "agentRadius": 0.25, "agentHeight": 1.8, "agentClimb": 0.3}]},
-  {"name": "Developer Keys", "components": [
-    {"type": "KeyBinding", "key": "K", "onPress": [{"target": "/Testbed/Player", "call": "PlayerMovementController.DieAnimation"}],
-     "onSecondPress": [{"target": "/Testbed/Player", "call": "PlayerMovementController.ResetCameraPosition"}]},
-    {"type": "KeyBinding", "key": "T", "onPress": [{"target": "/Testbed/Player", "call": "PlayerMovementController.ChangePlayerPosition",
-      "arg": "/Testbed/House/Storage/Teleport Marker"}]},
-    {"type": "KeyBinding", "key": "L", "onPress": [{"target": "/Testbed/Player", "call": "PlayerMovementController.TriggerFlicker"}]}]},
-]})
+dump('player.json', kit.player(LAYER, steps_of, "sounds/out_of_breath.ogg"))
+dump('run_button.json', kit.run_button("/Testbed/Player", "textures/disc.png"))
+dump('black_cover.json', kit.black_cover())
+dump('services.json', kit.services("/Testbed/Player", [("Room Tone", "sounds/room_tone.ogg", 0.5)],
+                                   "/Testbed/House/Storage/Teleport Marker"))

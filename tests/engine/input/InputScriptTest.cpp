@@ -229,7 +229,7 @@ TEST(InputScriptTest, MalformedLinesAreReportedWithTheirLineNumber) {
       {"f1 key down Banana", "unknown key 'Banana'"},
       {"f1 key down E\0\x07"s, "unknown key 'E\\x00\\x07'"},  // written out: the message stays one line
       {"f1 key press E", "expected down or up after key"},
-      {"key down E", "line must start with a frame"},
+      {"1x key down E", "line must start with a frame"},
       {"f0 key down E", "bad frame 'f0'"},
       {"-1s key down E", "bad time"},
       {"+xf key down E", "bad frame step '+xf'"},
@@ -244,6 +244,16 @@ TEST(InputScriptTest, MalformedLinesAreReportedWithTheirLineNumber) {
       {"f1 axis Vertical -2", "axis value outside -1..1: '-2'"},
       {"+18446744073709551615f key down E", "goes past the last frame number"},
       {"f1 jump", "unknown event 'jump'"},
+      {"goto", "expected \"goto <object path>\""},
+      {"f3 face within 2s", "expected \"face <object path>\""},
+      {"goto /Hall within soon", "bad time limit 'soon'"},
+      {"goto /Hall within 0s", "bad time limit '0s'"},
+      {"use the door", "expected \"use\" alone"},
+      {"use within 2s", "use takes no time limit"},
+      {"wait for task Hide", "expected \"wait until <field> <value> [within <T>s]\""},
+      {"wait until task", "expected \"wait until <field> <value>"},
+      {"expect lives", "expected \"expect <field> <value>\""},
+      {"expect lives 3 within 2s", "expect takes no time limit"},
   };
   for (const Case& c : cases) {
     std::string text = "# header\n\nf1 key down E\n" + c.line + "\n";
@@ -257,6 +267,52 @@ TEST(InputScriptTest, MalformedLinesAreReportedWithTheirLineNumber) {
       EXPECT_NE(what.find(c.problem), std::string::npos) << what;
     }
   }
+}
+
+TEST(InputScriptTest, VerbLinesKeepTheirTargetValueAndLimit) {
+  using K = ScriptVerb::Kind;
+  const struct {
+    const char* line;
+    K kind;
+    const char* target;
+    const char* value;
+    double limit;
+  } cases[] = {
+      {"goto /Testbed/House/Bedroom/Bed Frame", K::Goto, "/Testbed/House/Bedroom/Bed Frame", "", 0},
+      {"+2s   face  /World Objects/Torch   within 3.5s", K::Face, "/World Objects/Torch", "", 3.5},
+      {"f40 press /Screens/Menu/Start btn", K::Press, "/Screens/Menu/Start btn", "", 0},
+      {"use", K::Use, "", "", 0},
+      {"wait until task Hide within 30s", K::WaitUntil, "task", "Hide", 30},
+      {"wait until panel lose", K::WaitUntil, "panel", "lose", 0},
+      {"expect inventory Battery", K::Expect, "inventory", "Battery", 0},
+      {"expect task Find the key", K::Expect, "task", "Find the key", 0},  // a value may hold spaces
+  };
+  for (const auto& c : cases) {
+    const InputScript script = InputScript::parse(c.line);
+    ASSERT_EQ(script.events().size(), 1u) << c.line;
+    ASSERT_TRUE(script.events()[0].verb.has_value()) << c.line;
+    const ScriptVerb& v = *script.events()[0].verb;
+    EXPECT_EQ(v.kind, c.kind) << c.line;
+    EXPECT_EQ(v.target, c.target) << c.line;
+    EXPECT_EQ(v.value, c.value) << c.line;
+    EXPECT_DOUBLE_EQ(v.limit, c.limit) << c.line;
+    // Written back, it reads as the same verb.
+    const InputScript again = InputScript::parse(InputScript::format(v));
+    EXPECT_EQ(InputScript::format(*again.events()[0].verb), InputScript::format(v)) << c.line;
+  }
+}
+
+TEST(InputScriptTest, ALineWithoutATimeRunsTheFrameAfterThePreviousOne) {
+  ScriptedWorld w("key down E\nkey up E\n0.5s key down G\n+1f key up G\nkey down F\n");
+  std::string trace;
+  for (int f = 1; f <= 33; ++f) {
+    w.step();
+    for (Key k : {Key::E, Key::G, Key::F})
+      if (w.input.keyDown(k) || w.input.keyUp(k))
+        trace += "f" + std::to_string(f) + (w.input.keyDown(k) ? " down " : " up ") + std::string(keyName(k)) + ", ";
+  }
+  // "+1f" after a line of the other clock counts from the frame that line ran in.
+  EXPECT_EQ(trace, "f1 down E, f2 up E, f30 down G, f31 up G, f32 down F, ");
 }
 
 TEST(InputScriptTest, ALineEarlierThanTheLineBeforeOfItsClockIsRefused) {

@@ -153,6 +153,27 @@ TEST(CutsceneDirectorTest, StopLeavesTheSceneAsTheLastAppliedKeyLeftIt) {
   EXPECT_EQ(s.dialogKeys.size(), 2u);
 }
 
+// A restart mid-scene: the switched prop and the moved camera go back to how
+// they stood when the scene began, and later keys never fire.
+TEST(CutsceneDirectorTest, RewindPutsBackWhatItsSwitchAndTransformTracksChanged) {
+  Scene s(level(kTimeline));
+  s.find("Camera").transform().setLocalPosition({0, 5, 0});
+  s.director->play();
+  s.runFor(1.5);
+  ASSERT_FALSE(s.find("Prop").activeSelf());
+  s.director->rewind();
+  EXPECT_FALSE(s.director->isPlaying());
+  EXPECT_TRUE(s.find("Prop").activeSelf());
+  expectNear(s.find("Camera").transform().localPosition(), Vec3(0, 5, 0));
+  expectNear(s.find("Camera").transform().localRotation() * Vec3(0, 0, 1), Vec3(0, 0, 1));
+  s.runFor(3.0);
+  EXPECT_EQ(s.counter->count, 0);
+  // Rewinding again, with no play since, changes nothing.
+  s.find("Prop").setActive(false);
+  s.director->rewind();
+  EXPECT_FALSE(s.find("Prop").activeSelf());
+}
+
 TEST(CutsceneDirectorTest, SignalThatStopsItsDirectorEndsTheRunThere) {
   // Several keys due in one frame fire in time order; a stop among them wins.
   Scene s(level(R"({"tracks": [

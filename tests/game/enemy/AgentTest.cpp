@@ -305,6 +305,19 @@ TEST(AgentTest, TheHitLandsOnceAtHalfTheAttackStateAndDisablesTheEnemy) {
   EXPECT_FALSE(a.enemy->heartBeatAudioSource->playing());
 }
 
+TEST(AgentTest, SwitchedOnAgainAfterItsHitTheEnemyWalksItsPatrolInsteadOfStandingStopped) {
+  Arena a;
+  a.placePlayer({1.0f, 0, 0.5f});
+  a.stepSeconds(0.7f);
+  ASSERT_FALSE(a.enemy->object().activeSelf()) << "the hit landed";
+  a.placePlayer({-8, 0, 9});  // out of sight, as after a continue
+  const Vec3 from = a.enemy->transform().position();
+  a.enemy->object().setActive(true);
+  a.stepSeconds(4.0f);
+  EXPECT_FALSE(a.nav->isStopped());
+  EXPECT_GT(glm::distance(a.enemy->transform().position(), from), 1.0f);
+}
+
 TEST(AgentTest, EscapingBeforeHalfTheAttackMeansNoHitAndTheChaseGoesOn) {
   Arena a;
   a.placePlayer({1.0f, 0, 0.5f});

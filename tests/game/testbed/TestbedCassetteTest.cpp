@@ -32,8 +32,8 @@ struct Bedroom : testbed::TestbedRig {
 
 }  // namespace
 
-// The testbed's task list has no "Caset" step: the cassette upstairs just
-// plays its message, and the player stays free to walk.
+// Before its task comes up (the level starts at "Player") the cassette
+// upstairs just plays its message, and the player stays free to walk.
 TEST(TestbedCassetteTest, PlaysItsMessageInTheBedroomOutsideItsTask) {
   Bedroom b;
   World& world = b.world;
@@ -64,14 +64,15 @@ TEST(TestbedCassetteTest, PlaysItsMessageInTheBedroomOutsideItsTask) {
   EXPECT_EQ(TaskSystem::Instance().currentKey(), task);
 }
 
-// During its task the message holds the player while the reels turn and the
-// play light shines, then completes the task.
+// During its task, which the story reaches after the door, the message holds
+// the player while the reels turn and the play light shines, then completes
+// the task and the story asks the player to hide.
 TEST(TestbedCassetteTest, DuringItsTaskPlaysTheCutsceneAndCompletesIt) {
   Bedroom b;
   ASSERT_NE(b.caset, nullptr);
   TaskSystem& tasks = TaskSystem::Instance();
-  ASSERT_NE(tasks.currentTask, nullptr);
-  tasks.currentTask->Key = "Caset";
+  for (const char* done : {"Player", "Find", "door"}) tasks.CompleteTask(done);
+  ASSERT_EQ(tasks.currentKey(), "Caset");
   const int index = tasks.currentTaskIndex;
   SceneObject* light = b.world.find("/Cassette Corner/Cassette/Play Light");
   SceneObject* reel = b.world.find("/Cassette Corner/Cassette/Left Reel");
@@ -89,5 +90,6 @@ TEST(TestbedCassetteTest, DuringItsTaskPlaysTheCutsceneAndCompletesIt) {
   b.waitMessage();
   EXPECT_TRUE(b.mover->enabled());
   EXPECT_EQ(tasks.currentTaskIndex, index + 1);
+  EXPECT_EQ(tasks.currentKey(), "Hide");
   EXPECT_FALSE(light->activeSelf()) << "the cut-scene ends with the message";
 }

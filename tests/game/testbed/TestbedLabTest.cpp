@@ -7,6 +7,7 @@
 #include "engine/level/LevelLoader.h"
 #include "engine/physics/CharacterController.h"
 #include "game/core/GameManager.h"
+#include "game/ui/TaskSystem.h"
 #include "game/world/InventorySystem.h"
 #include "game/world/LabBox.h"
 #include "game/world/Potion.h"
@@ -59,9 +60,14 @@ TEST(TestbedLabTest, ThePotionsMakeTheFinalPotionAndTheMixtureAndARestartPutsAll
   lab.use<PotionPot>("Potion Pot");
   EXPECT_EQ(lab.at("Potion Pot/Rim").childCount(), 1u) << "picked up red, green, blue";
 
+  // The story's lab task comes after hiding from the enemy.
+  TaskSystem& tasks = TaskSystem::Instance();
+  for (const char* done : {"Player", "Find", "door", "Caset", "Hide"}) tasks.CompleteTask(done);
+  ASSERT_EQ(tasks.currentKey(), "Exir");
   lab.placeAt({2.2f, 0.98f, 20.4f});
   lab.use<LabBox>("Lab Box");
   EXPECT_TRUE(lab.labDone());
+  EXPECT_EQ(tasks.currentKey(), "Shoot") << "the lab box completes the task";
   EXPECT_FALSE(lab.carries("redpotion"));
   EXPECT_LT(glm::distance(lab.gm->playerSavePosition, lab.player->transform().position()), 0.01f);
   lab.use<Potion>("Lab Box/Product/Final Potion");

@@ -322,6 +322,10 @@ TEST(TestbedLevelTest, TappingTheRunButtonInTouchModeStartsASprint) {
   Testbed t(true);
   t.step();
   ASSERT_TRUE(t.mover->isMobile);
+  // Hidden on the menu; the start of play shows it.
+  EXPECT_FALSE(t.mover->runButton->activeSelf());
+  t.mover->runButton->setActive(true);
+  t.step();
   auto corners = t.mover->runButton->getComponent<ui::RectTransform>()->worldCorners();
   const Vec2 centre = (corners[0] + corners[2]) * 0.5f;
   InputSystem& input = *t.world.system<InputSystem>();

@@ -140,7 +140,7 @@ TEST_F(DialogSystemTest, ANewLineCutsTheOldOneWhoseVoiceGoesOnAndWhoseEndNeverRu
   EXPECT_EQ(secondEnded, 1);
 }
 
-TEST_F(DialogSystemTest, ResetDuringTypingFreezesTheSubtitleAndTheLineStillEnds) {
+TEST_F(DialogSystemTest, ResetDuringTypingStopsTheTypingAndHidesTheSubtitleAndTheLineStillEnds) {
   int ended = 0;
   dialogs.PlayDialogOn("Start", [&] { ++ended; });
   rig.step(60);
@@ -148,9 +148,11 @@ TEST_F(DialogSystemTest, ResetDuringTypingFreezesTheSubtitleAndTheLineStillEnds)
   const int frozen = rig.subtitle->maxVisibleCharacters;
   rig.step(30);
   EXPECT_EQ(rig.subtitle->maxVisibleCharacters, frozen);
-  EXPECT_TRUE(rig.typingSound->playing()) << "the typing sound is stopped only by the typing's end";
-  rig.runUntil([&] { return !panelShown(); });
+  EXPECT_FALSE(rig.typingSound->playing()) << "the looping typing sound would never end: its typing was cut";
+  EXPECT_FALSE(panelShown());
+  rig.runUntil([&] { return ended > 0; });
   EXPECT_EQ(ended, 1);
+  EXPECT_FALSE(rig.typingSound->playing());
 }
 
 TEST_F(DialogSystemTest, SubtitlesAreShapedWithArabicIndicDigitsAndTagsKeptWhole) {

@@ -1,39 +1,10 @@
-#!/usr/bin/env python3
-"""Writes the testbed's textures (seeded, so runs give the same files):
-wood floor planks, faded wallpaper, plaster, and round UI sprites."""
+"""The testbed's textures: wood floor planks, faded wallpaper, plaster, a
+crate, and round UI sprites."""
 import math
+import os
 import random
-import struct
-import zlib
 
-
-def write_png(path, w, h, pixel):
-    rows = bytearray()
-    for y in range(h):
-        rows.append(0)
-        for x in range(w):
-            rows.extend(bytes(max(0, min(255, int(c))) for c in pixel(x, y)))
-    def chunk(tag, data):
-        return struct.pack(">I", len(data)) + tag + data + struct.pack(">I", zlib.crc32(tag + data) & 0xFFFFFFFF)
-    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0))
-    png += chunk(b"IDAT", zlib.compress(bytes(rows), 9)) + chunk(b"IEND", b"")
-    open(path, "wb").write(png)
-
-
-def value_noise(seed, size, cells):
-    rnd = random.Random(seed)
-    grid = [[rnd.random() for _ in range(cells)] for _ in range(cells)]
-    def at(x, y):
-        fx, fy = x / size * cells, y / size * cells
-        x0, y0 = int(fx) % cells, int(fy) % cells
-        x1, y1 = (x0 + 1) % cells, (y0 + 1) % cells
-        tx, ty = fx - int(fx), fy - int(fy)
-        tx, ty = tx * tx * (3 - 2 * tx), ty * ty * (3 - 2 * ty)
-        a = grid[y0][x0] * (1 - tx) + grid[y0][x1] * tx
-        b = grid[y1][x0] * (1 - tx) + grid[y1][x1] * tx
-        return a * (1 - ty) + b * ty
-    return at
-
+from texture_kit import value_noise, write_png
 
 S = 256
 n1, n2, n3 = value_noise(1, S, 8), value_noise(2, S, 32), value_noise(3, S, 64)
@@ -86,9 +57,10 @@ def ring(x, y):
     return (255, 255, 255, 255 * a)
 
 
-write_png("wood_floor.png", S, S, wood)
-write_png("wallpaper.png", S, S, wallpaper)
-write_png("plaster.png", S, S, plaster)
-write_png("crate.png", S, S, crate)
-write_png("disc.png", 128, 128, disc(0.03))
-write_png("ring.png", 128, 128, ring)
+def write(out):
+    write_png(os.path.join(out, "wood_floor.png"), S, S, wood)
+    write_png(os.path.join(out, "wallpaper.png"), S, S, wallpaper)
+    write_png(os.path.join(out, "plaster.png"), S, S, plaster)
+    write_png(os.path.join(out, "crate.png"), S, S, crate)
+    write_png(os.path.join(out, "disc.png"), 128, 128, disc(0.03))
+    write_png(os.path.join(out, "ring.png"), 128, 128, ring)
