@@ -17,7 +17,7 @@ struct Option {
 };
 
 const Option kOptions[] = {
-    {"--level", "<folder>", "level folder, or the name of a bundled level (default: testbed)"},
+    {"--level", "<folder>", "level folder, or the name of a bundled level (default: house)"},
     {"--headless", nullptr, "no window and no sound device; fixed frame time; prints one JSON line"},
     {"--frames", "<N>", "run N frames, then quit (default: until quit; 1 in headless and screenshot runs)"},
     {"--seed", "<S>", "seed the random source with the whole number S"},

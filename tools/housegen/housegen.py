@@ -216,9 +216,8 @@ def furniture():
         name = "%s %s %d" % (room_name, model.replace("_", " "), counts[model])
         y = floor_y(room_name)
         if exists("models/%s.glb" % model):
-            # The kit's pieces face -Z; the plan turns +Z towards where a piece faces.
+            # The kit's pieces face +Z, as the plan's turns expect.
             o = {"name": name, "model": "models/%s.glb" % model, "position": kit.r([x, y, z])}
-            turn = (turn + 180) % 360
         else:
             o = kit.boxc(name, [x, y + size[1] / 2, z], size, mat(color, specular=0.2), shadows=True)
         if turn:
@@ -286,7 +285,8 @@ def doors():
     complete_door = [call("/Story/Tasks", "TaskSystem.CompleteTask", "door")]
     out = []
     for opening in plan.DOORS:
-        out.append(door(opening, () if opening == "front" else complete_door))
+        # The front door stays locked: it rattles whenever it is tried.
+        out.append(door(opening, play("Locked") if opening == "front" else complete_door))
     return {"name": "Doors", "children": out}
 
 
@@ -358,27 +358,19 @@ def grid_device():
     targets = {int(t) for t in plan.GRID_TARGETS.split("-")}
     kit.write_png(os.path.join(OUT, "ui", "grid_hint.png"), *kit.grid_hint(targets))
     y = plan.UPPER
-    device = {"name": "Grid Device", "position": [-9.88, y + 1.35, -3.2], "rotation": [0, 90, 0],
-              "components": [{"type": "BoxCollider", "size": [0.5, 0.5, 0.12]},
-                             with_sound({"type": "KidKeySystem", "content": "/World HUD/Grid Panel/Content",
-                                         "returnBtn": "/World HUD/Grid Panel/Close",
-                                         "targetIndices": plan.GRID_TARGETS, "kidPanel": "/World HUD/Grid Panel",
-                                         "Data": item("grid", "grid", "دستگاه کلید"),
-                                         "solvedEvent": [
-                                             call(W + "Code Board", "SceneObject.SetActive", True),
-                                             call(door_path("study"), "Door.SetLocked", False),
-                                             call("/World HUD/Grid Panel", "SceneObject.SetActive", False),
-                                             call("/Story/Dialogs", "DialogSystem.PlayDialog", "Code"),
-                                             call("/Story/Tasks", "TaskSystem.CompleteTask", "grid")]},
-                                        tapSFX="sounds/sfx/keygrid_tile.ogg"),
-                             {"type": "MeshRenderer", "primitive": "Box", "material": mat([0.18, 0.2, 0.22], specular=0.6)}],
-              "children": [
-                  {"name": "Power Light", "position": [0.18, 0.18, 0.07],
-                   "children": [mesh("Lamp", [0, 0, 0], [0.05, 0.05, 0.02], mat([0.1, 0.9, 0.3], emission=[0.2, 1.6, 0.5])),
-                                {"name": "Glow", "position": [0, 0, 0.1],
-                                 "components": [{"type": "Light", "lightType": "Point", "color": [0.3, 1.0, 0.45],
-                                                 "intensity": 0.6, "range": 1.5}]}]},
-                  mesh("Keypad", [0, -0.02, 0.065], [0.3, 0.3, 0.01], mat([0.08, 0.08, 0.09]))]}
+    grid = with_sound({"type": "KidKeySystem", "content": "/World HUD/Grid Panel/Content",
+                       "returnBtn": "/World HUD/Grid Panel/Close",
+                       "targetIndices": plan.GRID_TARGETS, "kidPanel": "/World HUD/Grid Panel",
+                       "Data": item("grid", "grid", "دستگاه کلید"),
+                       "solvedEvent": [
+                           call(W + "Code Board", "SceneObject.SetActive", True),
+                           call(door_path("study"), "Door.SetLocked", False),
+                           call("/World HUD/Grid Panel", "SceneObject.SetActive", False),
+                           call("/Story/Dialogs", "DialogSystem.PlayDialog", "Code"),
+                           call("/Story/Tasks", "TaskSystem.CompleteTask", "grid"),
+                           *play("Grid Solved")]},
+                      tapSFX="sounds/sfx/keygrid_tile.ogg")
+    device = kit.grid_device([-9.88, y + 1.35, -3.2], [0, 90, 0], 0.12, grid)
     drawing = mesh("Child's Drawing", [-9.885, y + 1.45, -1.9], [0.01, 0.45, 0.45],
                    mat([1, 1, 1], texture="ui/grid_hint.png"))
     board = {"name": "Code Board", "active": False, "position": [-9.87, y + 1.5, -4.6], "rotation": [0, -90, 0],
@@ -408,6 +400,8 @@ def cassette(message_length):
         {"kind": "transform", "target": "/Story/Cassette Camera", "keys": [
             {"time": 0, "position": cam_at, "rotation": cam_rot, "ease": "InOutSine"},
             {"time": round(message_length * 0.7, 2), "position": [0.2, y + 1.7, -3.6], "rotation": [8, 250, 0]}]},
+        *([{"kind": "audio", "target": W + "Event Sounds/Click",
+             "keys": [{"time": 0, "clip": "sounds/sfx/cassette_click.ogg"}]}] if exists("sounds/sfx/cassette_click.ogg") else []),
         {"kind": "active", "target": W + "Cassette/Play Light", "keys": [{"time": 0, "active": True},
                                                                         {"time": round(message_length, 2), "active": False}]},
     ]}
@@ -456,29 +450,47 @@ def garage_scare():
 def ingredients():
     y = plan.UPPER
     return [potion("Red Potion", [0.35, y + 0.9, 5.6], item("redpotion", "redpotion", "معجون قرمز"), [0.75, 0.12, 0.1],
-                   slot_on_pick_up("Red Slot", W + "Red Potion") + ingredient_found()),
+                   slot_on_pick_up("Red Slot", W + "Red Potion") + ingredient_found() + play("Potion")),
             potion("Blue Potion", [1.3, 0.9, 5.6], item("bluepotion", "bluepotion", "معجون آبی"), [0.15, 0.3, 0.8],
-                   slot_on_pick_up("Blue Slot", W + "Blue Potion") + ingredient_found()),
+                   slot_on_pick_up("Blue Slot", W + "Blue Potion") + ingredient_found() + play("Potion")),
             potion("Herb", [9.3, 0.92, -0.6], item("greenpotion", "greenpotion", "گیاه سبز"), [0.15, 0.65, 0.2],
-                   slot_on_pick_up("Herb Slot", W + "Herb") + ingredient_found())]
+                   slot_on_pick_up("Herb Slot", W + "Herb") + ingredient_found() + play("Potion"))]
+
+
+EVENT_SOUNDS = {"Click": "sounds/sfx/ui_click.ogg", "Potion": "sounds/sfx/potion_pickup.ogg",
+                "Grid Solved": "sounds/sfx/keygrid_solved.ogg", "Lock Open": "sounds/sfx/codelock_open.ogg",
+                "Locked": "sounds/sfx/door_locked.ogg", "Hide Exit": "sounds/sfx/hide_exit.ogg",
+                "Brew": "sounds/sfx/lab_brew.ogg", "Battery In": "sounds/sfx/battery_insert.ogg"}
+
+
+def play(name):
+    """The events that play one of the event sounds (none until the kit made it)."""
+    return [call(W + "Event Sounds/" + name, "AudioSource.Play")] if exists(EVENT_SOUNDS[name]) else []
+
+
+def event_sounds():
+    # Sounds of moments whose objects have no sound of their own, played by
+    # the event lists of buttons, tasks and puzzles.
+    return {"name": "Event Sounds", "children": [
+        {"name": n, "components": [{"type": "AudioSource", "clip": c}]} for n, c in EVENT_SOUNDS.items() if exists(c)]}
 
 
 def world_objects(message_length):
     help_points = [
-        kit.help_point("Chest Help", [-7.6, 1.1, -0.6], "صندوق"),
-        kit.help_point("Key Help", [-5.5, 1.35, 2.6], "کشوی آشپزخانه"),
-        kit.help_point("Grid Help", [-9.6, plan.UPPER + 2.0, -3.2], "دستگاه کلید"),
-        kit.help_point("Cassette Help", [1.9, plan.UPPER + 1.4, -5.3], "ضبط صوت"),
-        kit.help_point("Hide Help", [-5.8, plan.UPPER + 2.3, 2.0], "کمد: پنهان شو"),
-        kit.help_point("Lock Help", [8.1, 1.8, 1.6], "قفل رمزدار"),
-        kit.help_point("Lab Help", [7.0, 1.6, 4.4], "جعبه آزمایشگاه"),
-        kit.help_point("Pot Help", [9.2, 1.3, 6.2], "دیگ"),
+        kit.help_point("Chest Help", [-7.6, 1.1, -0.6], "صندوق", scale=0.002),
+        kit.help_point("Key Help", [-5.5, 1.35, 2.6], "کشوی آشپزخانه", scale=0.002),
+        kit.help_point("Grid Help", [-9.6, plan.UPPER + 2.0, -3.2], "دستگاه کلید", scale=0.002),
+        kit.help_point("Cassette Help", [1.9, plan.UPPER + 1.4, -5.3], "ضبط صوت", scale=0.002),
+        kit.help_point("Hide Help", [-5.8, plan.UPPER + 2.3, 2.0], "کمد: پنهان شو", scale=0.002),
+        kit.help_point("Lock Help", [8.1, 1.8, 1.6], "قفل رمزدار", scale=0.002),
+        kit.help_point("Lab Help", [7.0, 1.6, 4.4], "جعبه آزمایشگاه", scale=0.002),
+        kit.help_point("Pot Help", [9.2, 1.3, 6.2], "دیگ", scale=0.002),
     ]
     return {"name": "World Objects", "children": [
         {"name": "Inventory", "components": [with_sound({"type": "InventorySystem"}, pickupSfx="sounds/sfx/pickup.ogg")]},
         {"name": "Interaction Ray", "components": [{"type": "PlayerInteraction"}]},
         *chest_and_battery(), kitchen_drawers(), *grid_device(), lock_pad(), *cassette(message_length),
-        *garage_scare(), *ingredients(), *help_points]}
+        *garage_scare(), *ingredients(), *help_points, event_sounds()]}
 
 
 def lab():
@@ -530,11 +542,11 @@ def lab():
 
 # ---- enemy, hiding places -----------------------------------------------------------------
 
-def hide_place(name, pos, turn, kind, data, help_point=None):
+def hide_place(name, pos, turn, kind, data, help_point="/World Objects/Hide Help"):
     """An upright wardrobe or cupboard (open to the front, its inside a
     "HideBox" volume) or a bed with room under it (a low one)."""
     if kind == "bed":
-        hp = {"type": "HidePlace", "vertical": False, "hidePlace": "./Under", "Data": data}
+        hp = {"type": "HidePlace", "vertical": False, "hidePlace": "./Under", "Data": data, "HelpPointObj": help_point}
         return {"name": name, "tag": "HideBox", "position": pos, "rotation": [0, turn, 0],
                 "components": [{"type": "BoxCollider", "isTrigger": True, "size": [1.5, 0.45, 2.1], "center": [0, 0.23, 0]},
                                hp],
@@ -546,9 +558,7 @@ def hide_place(name, pos, turn, kind, data, help_point=None):
                              *[mesh("Leg %d" % i, [sx * 0.75, 0.21, sz * 1.02], [0.06, 0.42, 0.06], DARK_WOOD)
                                for i, (sx, sz) in enumerate(((-1, -1), (1, -1), (-1, 1), (1, 1)))]]}
     width, height = (1.2, 2.1) if kind == "wardrobe" else (0.9, 2.0)
-    hp = {"type": "HidePlace", "vertical": True, "hidePlace": "./Inside", "Data": data}
-    if help_point:
-        hp["HelpPointObj"] = help_point
+    hp = {"type": "HidePlace", "vertical": True, "hidePlace": "./Inside", "Data": data, "HelpPointObj": help_point}
     return {"name": name, "tag": "HideBox", "position": pos, "rotation": [0, turn, 0],
             "components": [{"type": "BoxCollider", "isTrigger": True, "size": [width - 0.1, height - 0.1, 0.75],
                             "center": [0, height / 2, 0]}, hp],
@@ -591,8 +601,7 @@ def hunt():
         # world position) when the final potion is taken.
         {"name": "Enemy Ambush", "position": plan.ENEMY_AMBUSH, "rotation": [0, 0, 0]},
         enemy(),
-        hide_place("Wardrobe", [-5.55, y, 2.0], -90, "wardrobe", item("hide_wardrobe", "hide_wardrobe", "پنهان شدن در کمد"),
-                   "/World Objects/Hide Help"),
+        hide_place("Wardrobe", [-5.55, y, 2.0], -90, "wardrobe", item("hide_wardrobe", "hide_wardrobe", "پنهان شدن در کمد")),
         hide_place("Bed", [-8.6, y, 4.3], 180, "bed", item("hide_bed", "hide_bed", "پنهان شدن زیر تخت")),
         hide_place("Bathroom Cupboard", [3.5, y, 3.6], -90, "cupboard",
                    item("hide_cupboard", "hide_cupboard", "پنهان شدن در گنجه")),
@@ -678,6 +687,7 @@ def story(voices):
 
 ENEMY = "/Hunt/Enemy"
 TASK_EVENTS = {
+    "Exir": {"complete": play("Brew")},
     # The first door used while the task is "door" stops offering itself (so
     # it plays its sound once); every door is offered again once it is done,
     # or a door the enemy swings shut could shut the player in.
@@ -758,7 +768,7 @@ def world_hud(faces):
         call(door_path("lab"), "Door.SetLocked", False),
         call(door_path("lab"), "Door.RotateDoor"),
         call(W + "Lock Pad", "Interactable.SetData", item("lockpad_open", "lockpad", "قفل باز شد")),
-        call("/Story/Tasks", "TaskSystem.CompleteTask", "lablock")], "رمز در آزمایشگاه", "بستن")
+        call("/Story/Tasks", "TaskSystem.CompleteTask", "lablock"), *play("Lock Open")], "رمز در آزمایشگاه", "بستن")
     if tap is None:
         del lock["components"][3]["tapSFX"]
     grid = kit.grid_panel("/World HUD/Grid Panel", "ui/tile.png", "چهار خانه را روشن کن", "بستن")
@@ -805,7 +815,8 @@ def main():
 
     house = {"name": "House", "children": [room(n, s) for n, s in plan.ROOMS.items()] +
              [stairs(), ceilings(), furniture(), lamps()]}
-    screens = kit.screens(WORDS, video="video/intro.ogv", lose_extra=[advert_button()])
+    screens = kit.screens(WORDS, video="video/intro.ogv", lose_extra=[advert_button()], click=play("Click"),
+                          exit_click=play("Hide Exit"), title_y=450)
     level = {
         "physics": {"layers": {"Wood": 8, "Tile": 9, "Carpet": 10, "Concrete": 11}},
         "objects": [house, part(player, position=plan.PLAYER_START, rotation=[0, 0, 0]), doors(),

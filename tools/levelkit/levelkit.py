@@ -80,6 +80,21 @@ def solid(name, pos, scale, material, primitive="Box"):
     return o
 
 
+def grid_device(pos, rot, depth, kid_key_system):
+    """The key grid's box on a wall: its first child the power light the
+    battery switches on, a keypad on its front (local +Z, depth / 2 out)."""
+    return {"name": "Grid Device", "position": pos, "rotation": rot,
+            "components": [{"type": "BoxCollider", "size": [0.5, 0.5, depth]}, kid_key_system,
+                           {"type": "MeshRenderer", "primitive": "Box", "material": mat([0.18, 0.2, 0.22], specular=0.6)}],
+            "children": [
+                {"name": "Power Light", "position": [0.18, 0.18, round(depth / 2 + 0.01, 4)],
+                 "children": [mesh("Lamp", [0, 0, 0], [0.05, 0.05, 0.02], mat([0.1, 0.9, 0.3], emission=[0.2, 1.6, 0.5])),
+                              {"name": "Glow", "position": [0, 0, 0.1],
+                               "components": [{"type": "Light", "lightType": "Point", "color": [0.3, 1.0, 0.45],
+                                               "intensity": 0.6, "range": 1.5}]}]},
+                mesh("Keypad", [0, -0.02, round(depth / 2 + 0.005, 4)], [0.3, 0.3, 0.01], mat([0.08, 0.08, 0.09]))]}
+
+
 def main_key(data, on_picked_up, brass):
     return {"name": "Main Key", "position": [0, 0.11, 0],
             "components": [{"type": "BoxCollider", "center": [0, 0.03, 0], "size": [0.24, 0.1, 0.16]},
@@ -213,25 +228,11 @@ def black_cover():
         {"type": "UiGroup", "alpha": 0, "blocksRaycasts": False}]}
 
 
-def mixer():
-    """The mixer behind the five volume controls; explosive sounds duck the
-    common ones and the music."""
-    def group(name, children=()):
-        g = {"name": name, "components": [{"type": "AudioMixerGroup"}]}
-        if children:
-            g["children"] = list(children)
-        return g
-    return {"name": "Mixer", "components": [{"type": "AudioMixer", "exposedParameters": [
-        {"name": "MasterVolume", "group": "./Master"}, {"name": "MusicVolume", "group": "./Master/Music"},
-        {"name": "SFXVolume", "group": "./Master/SFX"}, {"name": "ExplosionSFXVolume", "group": "./Master/SFX/Explosion"},
-        {"name": "CommonSFXVolume", "group": "./Master/SFX/Common"}]}],
-        "children": [group("Master", [group("Music"), group("SFX", [group("Explosion"), group("Common")])])]}
-
-
 def services(player_path, room_tones, teleport_marker, nav=None):
-    """The fade service, the sound pool, room tones, the navigation mesh and
-    the player's developer keys (K dies and stands up, T teleports, L flickers).
-    room_tones: (name, clip, volume) of looping sounds heard everywhere."""
+    """The fade service, the sound pool with its mixer and two music sources,
+    room tones, the navigation mesh and the player's developer keys (K dies
+    and stands up, T teleports, L flickers). room_tones: (name, clip, volume)
+    of looping sounds heard everywhere."""
     nav = nav or {"agentRadius": 0.25, "agentHeight": 1.8, "agentClimb": 0.3}
     return {"name": "Services", "children": [
         {"name": "Black Screen", "components": [{"type": "BlackScreen", "canvasGroup": "/Cover/Black Cover"}]},
@@ -240,7 +241,16 @@ def services(player_path, room_tones, teleport_marker, nav=None):
                                                   "musicAudioSourceA": "~/Music A", "musicAudioSourceB": "~/Music B"}]},
         {"name": "SFX Template", "active": False,
          "components": [{"type": "AudioSource", "output": "~/Mixer/Master/SFX/Common"}]},
-        mixer(),
+        # The mixer behind the five volume controls; explosive sounds duck the common ones and the music.
+        {"name": "Mixer", "components": [{"type": "AudioMixer", "exposedParameters": [
+            {"name": "MasterVolume", "group": "./Master"}, {"name": "MusicVolume", "group": "./Master/Music"},
+            {"name": "SFXVolume", "group": "./Master/SFX"}, {"name": "ExplosionSFXVolume", "group": "./Master/SFX/Explosion"},
+            {"name": "CommonSFXVolume", "group": "./Master/SFX/Common"}]}],
+         "children": [{"name": "Master", "components": [{"type": "AudioMixerGroup"}], "children": [
+             {"name": "Music", "components": [{"type": "AudioMixerGroup"}]},
+             {"name": "SFX", "components": [{"type": "AudioMixerGroup"}], "children": [
+                 {"name": "Explosion", "components": [{"type": "AudioMixerGroup"}]},
+                 {"name": "Common", "components": [{"type": "AudioMixerGroup"}]}]}]}]},
         # The game manager's playlist plays on these (one at a time; two for cross-fades).
         {"name": "Music A", "components": [{"type": "AudioSource", "output": "~/Mixer/Master/Music"}]},
         {"name": "Music B", "components": [{"type": "AudioSource", "output": "~/Mixer/Master/Music"}]},
@@ -310,11 +320,14 @@ def panel(name, color, children, active=False):
     return o
 
 
-def screens(words, story="/Story", game="/Game", video="video/intro.ogv", lose_extra=()):
+def screens(words, story="/Story", game="/Game", video="video/intro.ogv", lose_extra=(), click=(), exit_click=(),
+            title_y=330):
     """The UI controller's screens. words: the Persian texts of the menu
     ("title", "subtitle", "start"), the lose panel ("lost", "reset",
     "continue"), the win panel ("won", "return"), the exit button ("exit")
-    and the video's skip button ("skip")."""
+    and the video's skip button ("skip"). click: events every button runs as
+    well (a click sound); exit_click: the exit button's; title_y: the height
+    of the prompt's title."""
     menu_camera_on = call(story + "/Menu Camera", "SceneObject.SetActive", True)
     return {
         "name": "Screens",
@@ -328,24 +341,24 @@ def screens(words, story="/Story", game="/Game", video="video/intro.ogv", lose_e
             panel("Menu", [0.03, 0.025, 0.02, 0.55], [
                 text_at("Title", words["title"], 220, (0, 230), (1200, 300)),
                 text_at("Subtitle", words["subtitle"], 56, (0, 70), (1200, 90)),
-                button("Start btn", words["start"], (0, -150)),
+                button("Start btn", words["start"], (0, -150), on_click=list(click)),
             ], active=True),
             panel("Lose Panel", [0.22, 0.02, 0.02, 0.82], [
                 text_at("Title", words["lost"], 110, (0, 220), (1400, 180)),
                 # The game manager restarts the level (ending on the menu) or
                 # continues from the last checkpoint for one life.
                 button("ResetGame", words["reset"], (-260, -120),
-                       on_click=[call(game, "GameManager.LoadInitialGameState")]),
+                       on_click=[call(game, "GameManager.LoadInitialGameState"), *click]),
                 button("StartFromSave", words["continue"], (260, -120),
-                       on_click=[call(game, "GameManager.LoadLastState")]),
+                       on_click=[call(game, "GameManager.LoadLastState"), *click]),
                 *lose_extra,
             ]),
             panel("Win Panel", PANEL, [
                 text_at("Title", words["won"], 120, (0, 200), (1400, 200)),
-                button("Return", words["return"], (0, -140), active=False, on_click=[menu_camera_on]),
+                button("Return", words["return"], (0, -140), active=False, on_click=[menu_camera_on, *click]),
             ]),
             {"name": "Item Title", "active": False,
-             "components": [rect((1, 0), (1, 0), (-420, 330), (520, 80), pivot=(0.5, 0)),
+             "components": [rect((1, 0), (1, 0), (-420, title_y), (520, 80), pivot=(0.5, 0)),
                             {"type": "UiImage", "color": [0, 0, 0, 0.5], "raycastTarget": False}],
              "children": [{"name": "Text", "components": [full(), {"type": "UiText", "fontSize": 44,
                                                                    "alignment": "Center",
@@ -355,7 +368,7 @@ def screens(words, story="/Story", game="/Game", video="video/intro.ogv", lose_e
             {"name": "Exit Button", "active": False,
              "components": [rect((0.5, 0), (0.5, 0), (0, 120), (360, 110), pivot=(0.5, 0)),
                             {"type": "UiImage", "color": [0.1, 0.1, 0.1, 0.75]},
-                            {"type": "Button", "targetGraphic": "."}],
+                            {"type": "Button", "targetGraphic": ".", **({"onClick": list(exit_click)} if exit_click else {})}],
              "children": [label("Label", words["exit"], 46)]},
             {"name": "Subtitle Panel", "active": False,
              "components": [rect((0.5, 0), (0.5, 0), (0, 260), (1500, 150), pivot=(0.5, 0)),
@@ -419,7 +432,7 @@ def key(k, on_press, on_second=None):
 
 def start_cutscene(menu_pose, menu_rot, eye, eye_rot, player_path, extra_tracks=(), start_events=()):
     """The glide from the menu camera down to the player's eye, ending with
-    the UI controller's GameStart (and start_events beside it)."""
+    the UI controller's GameStart (and start_events)."""
     return {"duration": 4.0, "tracks": [
         {"kind": "active", "target": "~/Glide Camera", "keys": [{"time": 0, "active": True}, {"time": 3.95, "active": False}]},
         {"kind": "active", "target": "~/Menu Camera", "keys": [{"time": 0, "active": False}]},
@@ -429,16 +442,16 @@ def start_cutscene(menu_pose, menu_rot, eye, eye_rot, player_path, extra_tracks=
             {"time": 0, "position": menu_pose, "rotation": menu_rot, "ease": "InOutSine"},
             {"time": 3.0, "position": eye, "rotation": eye_rot}]},
         {"kind": "signal", "keys": [{"time": 3.0, "events": [call("/Screens", "UIController.GameStart"),
-                                                             *start_events]}]},
+                                                               *start_events]}]},
         *extra_tracks,
     ]}
 
 
-def help_point(name, pos, text, size=58):
+def help_point(name, pos, text, size=58, scale=0.0035):
     """A world-space label shown within 5 m of the player, turned to face them."""
     return {"name": name, "position": pos,
             "components": [{"type": "HelpPoint", "UI": "./Label"}],
-            "children": [{"name": "Label", "active": False, "scale": [0.0035, 0.0035, 0.0035],
+            "children": [{"name": "Label", "active": False, "scale": [scale, scale, scale],
                           "components": [{"type": "Canvas", "worldSpace": True, "worldSize": [400, 100]}],
                           "children": [{"name": "Back", "components": [full(), {"type": "UiImage",
                                                                              "color": [0, 0, 0, 0.55]}]},

@@ -85,22 +85,12 @@ def wardrobe(name, pos, width, height, door, inside=()):
 
 
 def world_objects():
-    grid_device = {
-        "name": "Grid Device", "position": [-3.95, 1.35, -2.6], "rotation": [0, 90, 0],
-        "components": [{"type": "BoxCollider", "size": [0.5, 0.5, 0.1]},
-                       {"type": "KidKeySystem", "content": "/World HUD/Grid Panel/Content",
-                        "returnBtn": "/World HUD/Grid Panel/Close", "targetIndices": "1-3-5-7",
-                        "kidPanel": "/World HUD/Grid Panel", "tapSFX": P + "sounds/tile.ogg",
-                        "Data": item("grid", "grid", "دستگاه کلید"),
-                        "solvedEvent": [call("/World HUD/Grid Panel/Code Hint", "SceneObject.SetActive", True)]},
-                       {"type": "MeshRenderer", "primitive": "Box", "material": mat([0.18, 0.2, 0.22], specular=0.6)}],
-        "children": [
-            {"name": "Power Light", "position": [0.18, 0.18, 0.06],
-             "children": [mesh("Lamp", [0, 0, 0], [0.05, 0.05, 0.02], mat([0.1, 0.9, 0.3], emission=[0.2, 1.6, 0.5])),
-                          {"name": "Glow", "position": [0, 0, 0.1],
-                           "components": [{"type": "Light", "lightType": "Point", "color": [0.3, 1.0, 0.45],
-                                           "intensity": 0.6, "range": 1.5}]}]},
-            mesh("Keypad", [0, -0.02, 0.055], [0.3, 0.3, 0.01], mat([0.08, 0.08, 0.09]))]}
+    grid = {"type": "KidKeySystem", "content": "/World HUD/Grid Panel/Content",
+            "returnBtn": "/World HUD/Grid Panel/Close", "targetIndices": "1-3-5-7",
+            "kidPanel": "/World HUD/Grid Panel", "tapSFX": P + "sounds/tile.ogg",
+            "Data": item("grid", "grid", "دستگاه کلید"),
+            "solvedEvent": [call("/World HUD/Grid Panel/Code Hint", "SceneObject.SetActive", True)]}
+    grid_device = kit.grid_device([-3.95, 1.35, -2.6], [0, 90, 0], 0.1, grid)
     hint = mesh("Grid Drawing", [-3.985, 1.45, -1.75], [0.01, 0.4, 0.4],
                 mat([1, 1, 1], texture=save_sprite("grid_hint.png", kit.grid_hint({1, 3, 5, 7}))))
     lock_pad = {"name": "Lock Pad", "position": [-1.72, 1.25, -4.6],
