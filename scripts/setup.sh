@@ -13,6 +13,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev hyperfine libfribidi-bin
   libgl1-mesa-dri libegl-mesa0 libegl-dev libgles-dev libgl-dev mesa-utils
   clang libclang-rt-dev
+  # the content generators in tools/ (voices, music, sounds)
+  espeak-ng sox libsox-fmt-all vorbis-tools
 )
 
 if [ "$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi

@@ -70,7 +70,11 @@ int runCheckCommand(const std::vector<std::string>& args, std::ostream& out, std
   std::string level;
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--help" || args[i] == "-h") {
-      out << "Usage: hush " << kCheckUsage << "\n\n" << kCheckSummary << ".\n";
+      out << "Usage: hush " << kCheckUsage << "\n\n"
+          << "Lists the faults of a level (the folder given, or the bundled " << kDefaultLevel
+          << ") that the game would put up\nwith silently, one a line: <object path>: <Component>.<field>: <what is "
+             "wrong>.\nExit: 0 when there is none, 1 with the list, 2 when the level is refused. The rules are in\n"
+             "levels/README.md, \"Checking a level\".\n";
       return 0;
     }
     if (args[i] != "--level") {
@@ -89,7 +93,7 @@ int runCheckCommand(const std::vector<std::string>& args, std::ostream& out, std
       err << "hush check: cannot find the bundled levels folder; give one with --level <folder>" << std::endl;
       return 2;
     }
-    level = (bundled / "testbed").string();
+    level = (bundled / kDefaultLevel).string();
   } else {
     level = LevelFolders::resolve(level).string();
   }

@@ -58,7 +58,7 @@ class LevelCheck {
 int runCheckCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 inline constexpr const char* kCheckUsage = "check [--level <folder>]";
 inline constexpr const char* kCheckSummary =
-    "list the faults of a level that the game would put up with silently, one a line; exit 0 when "
-    "there are none, 1 with the list, 2 when the level is refused";
+    "list the faults of a level (default: the bundled one) that the game would put up with silently, one a "
+    "line; exit 0 when there are none, 1 with the list, 2 when the level is refused";
 
 }  // namespace hush::app

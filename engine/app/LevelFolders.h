@@ -7,6 +7,9 @@
 
 namespace hush::app {
 
+// The bundled level a run (or a check) opens when none is named.
+inline constexpr const char* kDefaultLevel = "house";
+
 class LevelFolders {
  public:
   // The first existing of <exe dir>/levels, <exe dir>/../share/hush/levels,

@@ -202,7 +202,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
       err << "hush: cannot find the bundled levels folder; give one with --level <folder>" << std::endl;
       return 2;
     }
-    config.levelPath = (bundled / "house").string();
+    config.levelPath = (bundled / kDefaultLevel).string();
   }
 
   if (std::string problem = missingDisplay(config); !problem.empty()) {

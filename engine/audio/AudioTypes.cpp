@@ -19,6 +19,8 @@ HUSH_REGISTER_TYPES(registerAudioTypes) {
       .field("maxDistance", &AudioSource::maxDistance)
       .field("output", &AudioSource::output)
       .field("playOnEnable", &AudioSource::playOnEnable)
+      // Whether it sounds (its place in the clip measures time, and is left out).
+      .stateDigest("playing", [](const AudioSource& s, reflect::DigestWriter& w) { w.boolean(s.playing()); })
       .op("Play", &AudioSource::play)
       .op("Pause", &AudioSource::pause)
       .op("Resume", &AudioSource::resume)

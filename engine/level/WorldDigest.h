@@ -11,9 +11,10 @@
 //
 // What the registry does not know is outside: members that are neither
 // fields nor states (timers, caches), the physics and audio back ends (a
-// body's velocity, a source's playing flag and position), running sequences
-// and tweens. A component whose run-time state matters registers it as a
-// state, or it is not seen.
+// body's velocity, a source's place in its clip; whether it sounds is a
+// state), running sequences and tweens (a pending timer is not seen). A
+// component whose run-time state matters registers it as a state, or it is
+// not seen.
 //
 // The digest keeps one record per object and field, so two digests can list
 // what differs by object path and field name.

@@ -1,11 +1,13 @@
 #pragma once
 // The registry of component types: each type's name as level data spells it,
-// its designer-set fields and its bindable operations. Level loading, event
-// lists, button bindings and cut-scene signals all go through it.
+// its designer-set fields, the run-time states world digests must see, and
+// its bindable operations. Level loading, event lists, button bindings,
+// cut-scene signals and world digests all go through it.
 //
 //   HUSH_REGISTER_TYPES(registerDoorTypes) {
 //     registry.component<Door, Interactable>("Door")
-//         .field("isOpen", &Door::isOpen)
+//         .field("locked", &Door::locked)
+//         .state("isOpen", &Door::isOpen)
 //         .op("SetLocked", &Door::SetLocked);
 //   }
 

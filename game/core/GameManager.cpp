@@ -123,6 +123,7 @@ void GameManager::startCompleted() {
   placeEnemyAtSpawn();
   if (enemy) enemy->object().setActive(false);
   restorePlayer();
+  restorePlayerFacing();
   closeUi(true);
   log::info("GameManager: game started.");
   if (Btns) Btns->setActive(true);

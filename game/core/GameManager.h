@@ -79,9 +79,9 @@ class GameManager : public PersistentSingleton<GameManager> {
   void resetCompleted();
 
   bool initialized_ = false;
-  // The way the player faced before the first frame: a restart turns the
-  // body and the camera's tilt back, or the start cut-scene's glide would end
-  // on a view that jumps to wherever the last play-through looked.
+  // The way the player faced before the first frame. Play begins with it,
+  // the view the start cut-scene's glide ends on: not wherever the last
+  // play-through looked, nor where a mouse moved over the menu turned it.
   hush::Quat playerInitialRotation_{1, 0, 0, 0};
   float playerInitialPitch_ = 0.0f;
   void restorePlayerFacing();

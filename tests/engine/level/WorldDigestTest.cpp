@@ -10,10 +10,26 @@
 #include "engine/core/World.h"
 #include "engine/level/LevelLoader.h"
 #include "engine/level/WorldDigest.h"
+#include "engine/reflect/TypeRegistry.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 
 using namespace hush;
+
+namespace {
+
+// A switch whose flipped flag is run-time state: seen by digests, never level data.
+class Switch : public Component {
+ public:
+  float travel = 1.0f;
+  bool flipped = false;
+};
+
+}  // namespace
+
+HUSH_REGISTER_TYPES(registerDigestTestTypes) {
+  registry.component<Switch>("DigestTestSwitch").field("travel", &Switch::travel).state("flipped", &Switch::flipped);
+}
 
 namespace {
 
@@ -159,4 +175,29 @@ TEST(WorldDigestTest, WritesALevelsAssetsAsTheirPathsSoTwoLoadsCompare) {
   const auto diff = first.differencesTo(WorldDigest::take(b));
   ASSERT_EQ(diff.size(), 1u);
   EXPECT_EQ(diff[0].describe(), "/Speaker AudioSource.clip: knock.wav -> creak.wav");
+}
+
+// A registered state shows in the digest like a field, yet level data cannot
+// set it and a copy starts without it.
+TEST(WorldDigestTest, SeesRegisteredStatesWhichLevelDataCannotSetNorCopiesTake) {
+  hush::testing::TempLevel dir;
+  dir.write("level.json", R"({"objects": [{"name": "Switch", "components": [{"type": "DigestTestSwitch"}]}]})");
+  World world;
+  ASSERT_TRUE(LevelLoader::load(world, dir.folder()).ok);
+  const WorldDigest first = WorldDigest::take(world);
+  Switch* s = world.find("/Switch")->getComponent<Switch>();
+  s->flipped = true;
+  const auto diff = first.differencesTo(WorldDigest::take(world));
+  ASSERT_EQ(diff.size(), 1u);
+  EXPECT_EQ(diff[0].describe(), "/Switch DigestTestSwitch.flipped: false -> true");
+
+  SceneObject& copy = world.instantiate(*world.find("/Switch"));
+  EXPECT_FALSE(copy.getComponent<Switch>()->flipped);
+
+  dir.write("level.json",
+            R"({"objects": [{"name": "Switch", "components": [{"type": "DigestTestSwitch", "flipped": true}]}]})");
+  World refused;
+  const auto r = LevelLoader::load(refused, dir.folder());
+  EXPECT_FALSE(r.ok);
+  EXPECT_NE(r.error.find("has no field 'flipped'"), std::string::npos) << r.error;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <random>
 #include <csignal>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -338,15 +339,30 @@ TEST(GameManagerTest, TheStoredLivesSurviveTheProgramBeingKilledInTheMiddleOfAWr
   std::mt19937 random(7);
   int lastSeen = 0;
   for (int round = 0; round < 40; ++round) {
+    int started[2];
+    ASSERT_EQ(::pipe(started), 0);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      // The program raising its lives as fast as it can, until it is killed.
+      // The program raising its lives as fast as it can, until it is killed;
+      // it says so once its first write is done, so that a loaded machine
+      // that is slow to schedule it still gets it killed mid-write.
+      ::close(started[0]);
       Settings::reload();
-      for (int lives = Settings::getInt(GameManager::kHealthKey) + 1;; ++lives)
-        Settings::setInt(GameManager::kHealthKey, lives);
+      int lives = Settings::getInt(GameManager::kHealthKey) + 1;
+      Settings::setInt(GameManager::kHealthKey, lives);
+      const char byte = 1;
+      if (::write(started[1], &byte, 1) != 1) ::_exit(1);
+      for (++lives;; ++lives) Settings::setInt(GameManager::kHealthKey, lives);
     }
-    ::usleep(200 + random() % 3000);
+    ::close(started[1]);
+    pollfd ready{started[0], POLLIN, 0};
+    char byte = 0;
+    const bool wrote = ::poll(&ready, 1, 20000) == 1 && ::read(started[0], &byte, 1) == 1;
+    ::close(started[0]);
+    if (!wrote) ::kill(child, SIGKILL), ::waitpid(child, nullptr, 0);
+    ASSERT_TRUE(wrote) << "round " << round << ": the child never wrote";
+    ::usleep(random() % 3000);
     ::kill(child, SIGKILL);
     int status = 0;
     ::waitpid(child, &status, 0);

@@ -244,7 +244,7 @@ TEST(LevelCheck, ObjectsWithinReachAndASoundSceneAreClean) {
 }
 
 TEST(LevelCheck, BundledLevelsAreClean) {
-  for (const char* name : {"testbed", "tiny"}) {
+  for (const char* name : {"house", "testbed", "tiny"}) {
     const CheckRun r = check(std::string(HUSH_SOURCE_DIR) + "/levels/" + name);
     EXPECT_EQ(r.exit, 0) << name << ":\n" << r.out << r.err;
   }

@@ -58,7 +58,7 @@ const Exception kAlways[] = {
     {"/Testbed/Player/Head/Camera/Flashlight", "position", "the flashlight sways with the hand"},
     // What is made once and kept, hidden or off, for the rest of the run.
     {"/SFX Template", "", "the sound pool's sources, made as sounds first play; the pool keeps them"},
-    {"/Screens/Intro Video", "active", "the intro plays once, before the first menu of the program's run"},
+    {"/Screens/Intro Video", "", "the intro plays once, before the first menu of the program's run"},
     {"/Screens/Item Title/Text", "UiText.text", "the title of the last thing looked at, hidden"},
     {"/Screens/Subtitle Panel/Subtitle", "UiText.text", "the last line's text, hidden with its panel"},
     {"/Screens/Subtitle Panel/Subtitle", "UiText.maxVisibleCharacters", "how far the last line had typed"},
@@ -265,4 +265,17 @@ TEST(TestbedRestartTest, ThePlaylistPlaysItsLoopsInTurnAndARestartLeavesItPlayin
   t.runUntil([&] { return music.clip == t.gm->musicSource[1]; }, first + 1.0f);
   EXPECT_NEAR(t.world.time().time, 0.1 + first, 0.05);
   EXPECT_TRUE(music.playing());
+}
+
+// Play begins facing as the level does, the view the start glide ends on,
+// whatever turned the player behind the menu.
+TEST(TestbedRestartTest, PlayBeginsFacingAsTheLevelDoesWhateverTurnedThePlayerOnTheMenu) {
+  Testbed t;
+  const Quat facing = t.player->transform().rotation();
+  const Quat tilt = t.camera->transform().localRotation();
+  t.face({5.0f, 0.0f, 3.0f});  // down and to the right, as a pointer dragged over the menu does
+  ASSERT_GT(glm::degrees(glm::angle(t.player->transform().rotation() * glm::inverse(facing))), 20.0f);
+  t.pressStart();
+  EXPECT_LT(glm::degrees(glm::angle(t.player->transform().rotation() * glm::inverse(facing))), 0.1f);
+  EXPECT_LT(glm::degrees(glm::angle(t.camera->transform().localRotation() * glm::inverse(tilt))), 0.1f);
 }

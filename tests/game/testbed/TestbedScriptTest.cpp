@@ -77,10 +77,11 @@ TEST(TestbedScriptTest, AStepThatCannotBeDoneSaysWhy) {
        "walk.input:4: goto /Testbed/House/Bedroom/Mattress within 2s: not there within 2s, "},
       // The way to the storage room runs through the closed corridor door.
       {"goto /Testbed/Kit/Storage Table within 6s", " m away, stuck at /Hunt/Corridor Door/Pivot/Leaf"},
-      // Nothing usable in view, where E would do nothing: what the view meets instead.
+      // Nothing usable in view, where E would do nothing: what the view meets instead (play begins
+      // looking level along the showcase room, whatever the pointer did over the menu).
       {"use",
        "walk.input:4: use: the interaction button /HUD/Use Button: not shown after 2s (the view's centre meets "
-       "/Testbed/Room/Floor at 2.5 m)"},
+       "nothing within 5.0 m)"},
   };
   for (const auto& c : cases) {
     ScriptedTestbed t(kStart + c.line + "\n");
