@@ -1,6 +1,7 @@
-// Frames per second of the testbed scene at 1280x720 on the offscreen GL
-// context, under Mesa's software renderer with two threads. The empty frame
-// (clear and present only) is the reference the scene is compared against.
+// Frames per second of the testbed in play at 1280x720 on the offscreen GL
+// context, under Mesa's software renderer with two threads, with every
+// system the program installs. The empty frame (clear and present only) is
+// the reference the scene is compared against.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -8,40 +9,36 @@
 #include <cstdlib>
 #include <memory>
 
+#include "engine/core/EngineConfig.h"
+#include "engine/core/SystemInstallers.h"
 #include "engine/core/World.h"
-#include "engine/input/InputSystem.h"
 #include "engine/level/LevelLoader.h"
-#include "engine/physics/PhysicsSystem.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Renderer.h"
-#include "engine/tween/TweenSystem.h"
-#include "engine/ui/UiSystem.h"
 
 using namespace hush;
 
 namespace {
 
+// Frames until the testbed walk is in play: past the intro video, the menu
+// and the start's fade, walking into the showcase room.
+constexpr int kInPlay = 420;
+
 std::unique_ptr<World> makeWorld(bool withLevel, float scale = 1.0f, bool dynamic = false) {
   auto world = std::make_unique<World>();
-  // The player rig stands on the level's floor; without collisions the camera falls out of the house.
-  if (withLevel) world->addSystem<PhysicsSystem>();
-  world->addSystem<InputSystem>();
-  world->addSystem<TweenSystem>(*world);
-  world->addSystem<ui::UiSystem>();
-  render::RenderSystem::Options o;
-  o.width = 1280;
-  o.height = 720;
-  o.offscreen = true;
-  o.renderScale = scale;
-  o.dynamicResolution = dynamic;
-  world->addSystem<render::RenderSystem>(o);
   world->setScreen({1280, 720, 96});
+  EngineConfig config;
+  config.mode = RunMode::Benchmark;
+  config.renderScale = dynamic ? 0.0f : scale;
+  if (withLevel) config.inputScriptPath = HUSH_SOURCE_DIR "/bench/testbed_play.input";
+  installSystems(*world, config);
   if (withLevel) {
     const auto result = LevelLoader::load(*world, HUSH_SOURCE_DIR "/levels/testbed");
     if (!result) {
       std::fprintf(stderr, "%s\n", result.error.c_str());
       std::exit(1);
     }
+    for (int i = 0; i < kInPlay; ++i) world->step(1 / 60.f);
   }
   world->step(1 / 60.f);  // uploads meshes, textures and glyphs
   return world;
@@ -82,7 +79,6 @@ void TestbedFrame(benchmark::State& state) {
 // second (the interface stays at 1280x720). Warmed up so the scale settles.
 void TestbedFrameDynamicResolution(benchmark::State& state) {
   auto world = makeWorld(true, 1.0f, true);
-  for (int i = 0; i < 120; ++i) world->step(1 / 60.f);
   runFrames(state, *world);
 }
 

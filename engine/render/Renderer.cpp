@@ -95,6 +95,8 @@ struct Renderer::Impl {
   SceneView view;
   Stats stats;
   std::uint64_t frame = 0;
+  static constexpr int kDrawHiddenEvery = 30;
+  int hiddenFrames = 0;
 
   explicit Impl(bool gles)
       : depth(shaderSource("depth"), gles),
@@ -154,7 +156,12 @@ void Renderer::Impl::render(const World& world, const RenderLists& lists, int wi
   clear(camera, target, sw, sh);
   // The shadow map shrinks with the 3D view, keeping its texels about as big on screen.
   const int mapSize = static_cast<int>(static_cast<float>(shadowMapSize) * std::min(1.0f, renderScale) + 0.5f);
-  if (camera) renderScene(lists, *camera, target, sw, sh, mapSize);
+  // Behind a full-screen video or cover the view is not drawn (the program's
+  // first frame, under the intro, waits for no scene shader to be built);
+  // now and then it is even so, so that its shaders are ready when it shows.
+  const bool hidden = ui.coversScreen(uiLists, width, height);
+  hiddenFrames = hidden ? hiddenFrames + 1 : 0;
+  if (camera && (!hidden || hiddenFrames % kDrawHiddenEvery == 0)) renderScene(lists, *camera, target, sw, sh, mapSize);
   if (target) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, width, height);

@@ -116,4 +116,51 @@ void UiPass::stretch(unsigned texture, float u, float v, int width, int height) 
   glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
 }
 
+bool UiPass::opaque(const std::shared_ptr<const Image>& image) {
+  if (!image) return true;  // drawn plain white
+  Opacity& known = opacity_[image->id()];
+  if (known.version == image->version()) return known.opaque;
+  const std::vector<std::uint8_t>& px = image->pixels();
+  bool all = px.size() >= static_cast<std::size_t>(image->width()) * image->height() * 4 && !px.empty();
+  for (std::size_t i = 3; all && i < px.size(); i += 4) all = px[i] == 255;
+  known = {image->version(), all};
+  // Images come and go (one per video, one per glyph atlas); keep the table small.
+  if (opacity_.size() > 256) opacity_.clear();
+  return all;
+}
+
+bool UiPass::coversScreen(const std::vector<const ui::UiDrawList*>& lists, int width, int height) {
+  const auto w = static_cast<float>(width), h = static_cast<float>(height);
+  for (const ui::UiDrawList* list : lists) {
+    if (!list) continue;
+    for (const ui::UiDrawCommand& cmd : list->commands) {
+      if (cmd.firstIndex + cmd.indexCount > list->indices.size()) continue;
+      if (cmd.clip && (cmd.clipRect.x > 0 || cmd.clipRect.y > 0 || cmd.clipRect.x + cmd.clipRect.z < w ||
+                       cmd.clipRect.y + cmd.clipRect.w < h))
+        continue;
+      // Quads of two triangles over four corners: bottom-left, top-left, top-right, bottom-right.
+      for (std::uint32_t q = cmd.firstIndex; q + 6 <= cmd.firstIndex + cmd.indexCount; q += 6) {
+        const std::uint32_t corner[4] = {list->indices[q], list->indices[q + 1], list->indices[q + 2],
+                                         list->indices[q + 5]};
+        if (std::any_of(std::begin(corner), std::end(corner),
+                        [&](std::uint32_t v) { return v >= list->vertices.size(); }))
+          continue;
+        const ui::UiVertex* v[4];
+        for (int k = 0; k < 4; ++k) v[k] = &list->vertices[corner[k]];
+        const bool upright = v[0]->position.x == v[1]->position.x && v[2]->position.x == v[3]->position.x &&
+                             v[1]->position.y == v[2]->position.y && v[0]->position.y == v[3]->position.y;
+        const bool solid =
+            std::all_of(std::begin(v), std::end(v), [](const ui::UiVertex* p) { return p->color.a >= 1.0f; });
+        if (!upright || !solid) continue;
+        const float x0 = std::min(v[0]->position.x, v[2]->position.x),
+                    x1 = std::max(v[0]->position.x, v[2]->position.x);
+        const float y0 = std::min(v[0]->position.y, v[1]->position.y),
+                    y1 = std::max(v[0]->position.y, v[1]->position.y);
+        if (x0 <= 0 && y0 <= 0 && x1 >= w && y1 >= h && opaque(cmd.texture)) return true;
+      }
+    }
+  }
+  return false;
+}
+
 }  // namespace hush::render

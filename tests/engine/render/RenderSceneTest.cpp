@@ -229,6 +229,51 @@ TEST_F(RenderSceneTest, MinifiedTextureShowsTheLinearMeanOfItsTexelsAndFollowsCh
   }
 }
 
+// Behind a full-screen opaque quad (the intro video) the 3D view is not
+// drawn, save now and then so that its shaders get built; anything that
+// lets it show through draws it every frame.
+TEST_F(RenderSceneTest, ViewIsDrawnOnlyNowAndThenWhileAnOpaqueQuadCoversTheScreen) {
+  addCamera({0, 0, 0});
+  addBox("Wall", {0, 0, 3}, {20, 20, 1}, {1, 1, 1});
+  addSettings({1, 1, 1});
+  frame();
+  auto holed = std::make_shared<Image>(2, 2);
+  for (auto& b : holed->pixels()) b = 255;
+  holed->at(1, 1)[3] = 0;
+  struct Cover {
+    const char* what;
+    Vec2 size;
+    float alpha;
+    std::shared_ptr<Image> texture;
+    bool hides;
+  };
+  const float w = kWidth, h = kHeight;
+  const Cover covers[] = {
+      {"opaque, the whole screen", {w, h}, 1.0f, nullptr, true},
+      {"translucent", {w, h}, 0.99f, nullptr, false},
+      {"short of the right edge", {w - 1, h}, 1.0f, nullptr, false},
+      {"a texture with a transparent texel", {w, h}, 1.0f, holed, false},
+  };
+  for (const Cover& c : covers) {
+    SCOPED_TRACE(c.what);
+    ui::UiDrawList list;
+    const Vec2 corners[4] = {{0, c.size.y}, {0, 0}, {c.size.x, 0}, {c.size.x, c.size.y}};
+    const Vec2 uvs[4] = {{0, 1}, {0, 0}, {1, 0}, {1, 1}};
+    list.addQuad(corners, uvs, {1, 1, 1, c.alpha}, c.texture);
+    int drawn = 0;
+    for (int i = 0; i < 60; ++i) {
+      system->renderer().render(world, kWidth, kHeight, {&list});
+      drawn += system->renderer().stats().triangles > 0 ? 1 : 0;
+    }
+    if (c.hides) {
+      EXPECT_GE(drawn, 1);
+      EXPECT_LE(drawn, 3);
+    } else {
+      EXPECT_EQ(drawn, 60);
+    }
+  }
+}
+
 TEST_F(RenderSceneTest, ParticlesOfAPlayedEmitterBrightenTheViewUntilTheyDie) {
   addCamera({0, 0, 0});
   addSettings({0, 0, 0});
