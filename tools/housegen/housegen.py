@@ -787,8 +787,10 @@ def world_hud(faces):
         del lock["components"][3]["tapSFX"]
     grid = kit.grid_panel("/World HUD/Grid Panel", "ui/tile.png", "چهار خانه را روشن کن", "بستن")
     slots = [kit.bag_slot(name, title, color, i, "ui/tile.png") for i, (name, title, color) in enumerate(BAG)]
+    # Above the in-game controls (the joystick's area covers the lower left),
+    # under the menus and the lose panel.
     return {"name": "World HUD", "components": [{"type": "Canvas", "referenceResolution": [1920, 1080],
-                                                 "matchWidthOrHeight": 0.5}],
+                                                 "matchWidthOrHeight": 0.5, "sortOrder": 1}],
             "children": [kit.bag(slots, width=30 + 145 * len(slots)), lock, grid]}
 
 

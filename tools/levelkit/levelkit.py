@@ -332,7 +332,7 @@ def screens(words, story="/Story", game="/Game", video="video/intro.ogv", lose_e
     return {
         "name": "Screens",
         "components": [
-            {"type": "Canvas", "referenceResolution": [1920, 1080], "matchWidthOrHeight": 0.5, "sortOrder": 1},
+            {"type": "Canvas", "referenceResolution": [1920, 1080], "matchWidthOrHeight": 0.5, "sortOrder": 2},
             {"type": "UIController", "interactionPanel": "/HUD/Use Button", "interactionItemTitle": "~/Item Title",
              "exitBtn": "~/Exit Button", "Startdirector": story + "/Start Cutscene",
              "Finaldirector": story + "/Final Cutscene"},

@@ -180,8 +180,10 @@ def hud(faces):
                    kit.bag_slot("Battery Slot", "باتری", [0.3, 0.45, 0.85, 1], 1, tile_sprite),
                    kit.bag_slot("Torch Slot", "چراغ", [0.6, 0.6, 0.6, 1], 2, tile_sprite),
                    kit.bag_slot("Toy Slot", "عروسک", [0.85, 0.55, 0.25, 1], 3, tile_sprite)])
+    # Above the in-game controls (the joystick's area covers the lower left),
+    # under the menus and the lose panel.
     return {"name": "World HUD", "components": [{"type": "Canvas", "referenceResolution": [1920, 1080],
-                                                 "matchWidthOrHeight": 0.5}],
+                                                 "matchWidthOrHeight": 0.5, "sortOrder": 1}],
             "children": [bag, lock, grid]}
 
 

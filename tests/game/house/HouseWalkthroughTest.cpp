@@ -14,6 +14,7 @@ namespace {
 
 struct Script {
   const char* file;
+  bool touch;  // the phone's path: stick, dragged view, tapped buttons and panels
   bool ownDataFolder;
   // What the report's play-through says when the script has ended the run.
   bool won;
@@ -23,16 +24,18 @@ struct Script {
 };
 
 const Script kScripts[] = {
-    {"walkthrough.input", false, true, 0, -1, "kill"},
-    {"death.input", true, false, 2, 1, "door"},
+    {"walkthrough.input", false, false, true, 0, -1, "kill"},
+    {"walkthrough.input", true, false, true, 0, -1, "kill"},
+    {"death.input", false, true, false, 2, 1, "door"},
 };
 
 TEST(HouseWalkthroughTest, EachScriptPlaysToItsEndWithEveryExpectHolding) {
   const std::string house = std::string(HUSH_SOURCE_DIR) + "/levels/house";
   for (const Script& s : kScripts) {
-    SCOPED_TRACE(s.file);
+    SCOPED_TRACE(std::string(s.file) + (s.touch ? " with --touch" : ""));
     std::vector<std::string> args{"--headless",         "--level",  house,   "--seed", "1", "--input",
                                   house + "/" + s.file, "--frames", "200000"};
+    if (s.touch) args.push_back("--touch");
     hush::testing::TempLevel data;
     if (s.ownDataFolder) {
       args.push_back("--data-dir");
