@@ -702,6 +702,8 @@ TASK_EVENTS = {
     # The lab box used up the red and blue potions and the brew.
     "Exir": {"complete": play("Brew") + [call(HUD_SLOTS + slot, "SceneObject.SetActive", False)
                                          for slot in ("Red Slot", "Blue Slot", "Boiled Slot")]},
+    # The grid took the battery when it was powered; its slot goes with it.
+    "grid": {"complete": [call(HUD_SLOTS + "Battery Slot", "SceneObject.SetActive", False)]},
     # The first door used while the task is "door" stops offering itself (so
     # it plays its sound once); every door is offered again once it is done,
     # or a door the enemy swings shut could shut the player in.
