@@ -662,6 +662,8 @@ def story(voices):
         [call(door_path(o), "Door.SetLocked", True) for o in ("front", "study", "lab")]
     # What a full reset leaves as it was: put back for every start.
     fresh = [call(W + "Code Board", "SceneObject.SetActive", False),
+             # The cassette's scene lit the study's lamp.
+             call(W + "Desk Lamp", "SceneObject.SetActive", False),
              call(W + "Garage Trigger", "SceneObject.SetActive", True),
              call(W + "Hide Help", "SceneObject.SetActive", True)] + \
         [call(HUD_SLOTS + slot, "SceneObject.SetActive", False) for slot, _, _ in BAG]
