@@ -126,6 +126,14 @@ std::string num(float v) {
   return std::string(text, r.ptr);
 }
 
+// A verb's time limit is a double: written as a float, a huge limit became
+// "inf" and a tiny one "0", neither of which reads back.
+std::string num(double v) {
+  char text[32];
+  const auto r = std::to_chars(text, text + sizeof text, v);
+  return std::string(text, r.ptr);
+}
+
 struct LineParser {
   const std::string& source;
   int line;
@@ -439,7 +447,7 @@ std::string InputScript::format(const ScriptVerb& v) {
   if (v.kind == ScriptVerb::Kind::WaitUntil) out += " until";
   if (!v.target.empty()) out += " " + v.target;
   if (!v.value.empty()) out += " " + v.value;
-  if (v.limit > 0) out += " within " + num(static_cast<float>(v.limit)) + "s";
+  if (v.limit > 0) out += " within " + num(v.limit) + "s";
   return out;
 }
 

@@ -286,6 +286,9 @@ TEST(InputScriptTest, VerbLinesKeepTheirTargetValueAndLimit) {
       {"wait until panel lose", K::WaitUntil, "panel", "lose", 0},
       {"expect inventory Battery", K::Expect, "inventory", "Battery", 0},
       {"expect task Find the key", K::Expect, "task", "Find the key", 0},  // a value may hold spaces
+      // Limits beyond a float's range still read back as themselves.
+      {"wait until task Hide within 1e300s", K::WaitUntil, "task", "Hide", 1e300},
+      {"goto /Hall within 1e-300s", K::Goto, "/Hall", "", 1e-300},
   };
   for (const auto& c : cases) {
     const InputScript script = InputScript::parse(c.line);
@@ -299,6 +302,7 @@ TEST(InputScriptTest, VerbLinesKeepTheirTargetValueAndLimit) {
     // Written back, it reads as the same verb.
     const InputScript again = InputScript::parse(InputScript::format(v));
     EXPECT_EQ(InputScript::format(*again.events()[0].verb), InputScript::format(v)) << c.line;
+    EXPECT_DOUBLE_EQ(again.events()[0].verb->limit, c.limit) << c.line;
   }
 }
 
