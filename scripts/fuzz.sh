@@ -60,7 +60,7 @@ done
 failed=0
 for t in "${TARGETS[@]}"; do
   if wait "${pids[$t]}"; then
-    echo "fuzz: $t clean for ${SECONDS_EACH} s ($(grep -o 'stat::number_of_executed_units: [0-9]*' "$WORK/$t.log" | grep -o '[0-9]*$' || echo '?') runs)"
+    echo "fuzz: $t clean for ${SECONDS_EACH} s ($(grep -ao 'stat::number_of_executed_units: [0-9]*' "$WORK/$t.log" | grep -o '[0-9]*$' || echo '?') runs)"
   else
     echo "fuzz: $t FOUND A FAULT (input kept under $FINDINGS/):"
     tail -n 40 "$WORK/$t.log"
