@@ -622,4 +622,5 @@ def hud(player_path, gun_path, disc, ring, first_task):
                 {"name": "Handle", "components": [
                     hud_rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, 0], [120, 120]),
                     {"type": "UiImage", "sprite": disc, "color": [1, 1, 1, 0.4], "raycastTarget": False}]}]}]},
-        run_button(player_path, disc), fire, lives]}
+        # Hidden on the first menu; the game manager shows it when play begins.
+        {**run_button(player_path, disc), "active": False}, fire, lives]}
