@@ -53,7 +53,7 @@ void TaskSystem::ResetTasks() {
 }
 
 void TaskSystem::showMessage(const std::string& message) {
-  if (taskText) taskText->text = RtlTextShaper::FixTextForDisplay(message, true);
+  if (taskText) RtlTextShaper::FixTextForDisplay(message, true, taskText->text);
 }
 
 HUSH_REGISTER_TYPES(registerTaskSystem) {

@@ -164,7 +164,7 @@ void UIController::OpenInteractionTitlePanel(const std::string& title) {
   setShown(interactionItemTitle, true);
   if (!interactionItemTitle) return;
   if (auto* text = interactionItemTitle->getComponentInChildren<ui::UiText>())
-    text->text = RtlTextShaper::FixTextForDisplay(title, true);
+    RtlTextShaper::FixTextForDisplay(title, true, text->text);  // into the label's own storage
 }
 
 void UIController::CloseInteractionPanel() {
