@@ -4,12 +4,12 @@
 // the reference the scene is compared against.
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
 
 #include "engine/core/EngineConfig.h"
+#include "engine/core/ProcessTime.h"
 #include "engine/core/SystemInstallers.h"
 #include "engine/core/World.h"
 #include "engine/level/LevelLoader.h"
@@ -42,15 +42,6 @@ std::unique_ptr<World> makeWorld(bool withLevel, float scale = 1.0f, bool dynami
   }
   world->step(1 / 60.f);  // uploads meshes, textures and glyphs
   return world;
-}
-
-// CPU time of the whole process, the renderer's threads included: steadier
-// than wall time when other work shares the machine.
-double processCpuSeconds() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
 }
 
 void runFrames(benchmark::State& state, World& world, bool expectScene = true) {

@@ -1,7 +1,5 @@
 #include "engine/app/Program.h"
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -19,6 +17,7 @@
 #include "engine/app/RunReport.h"
 #include "engine/app/ScriptDriver.h"
 #include "engine/core/Log.h"
+#include "engine/core/ProcessTime.h"
 #include "engine/core/Settings.h"
 #include "engine/core/SystemInstallers.h"
 #include "engine/core/World.h"
@@ -65,13 +64,6 @@ bool writeDigest(const World& world, const std::string& path) {
   if (file) return true;
   log::error("hush: the digest '" + path + "' could not be written");
   return false;
-}
-
-double processCpuSeconds() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
 }
 
 int mainLoop(World& world, const EngineConfig& config, bool benchmark, long long unmeasured, std::ostream& out) {
