@@ -111,8 +111,12 @@ TEST(HouseRestartTest, ARestartGivesTheHouseOfAFreshStart) {
     digests[i] = readDigest(file);
     ASSERT_GT(digests[i].size(), 1000u) << runs[i];
   }
-  EXPECT_NE(digests[1].find({"/Game", "GameManager.playerSavePosition"})->second.value,
-            digests[0].find({"/Game", "GameManager.playerSavePosition"})->second.value)
+  auto checkpoint = [](const Digest& d) {
+    const auto it = d.find({"/Game", "GameManager.playerSavePosition"});
+    return it == d.end() ? std::string("(none)") : it->second.value;
+  };
+  ASSERT_NE(checkpoint(digests[1]), "(none)");
+  EXPECT_NE(checkpoint(digests[1]), checkpoint(digests[0]))
       << "the death script reached its checkpoint before the restart";
 
   std::string unexplained;
