@@ -65,18 +65,16 @@ struct Voice {
   Vec3 position{1e30f};
 };
 
-// The clip's own samples when the backend can play them as they are (mono or
-// stereo); otherwise a mono downmix, or two channels folded from many.
-std::vector<std::int16_t> downmix(const AudioClip& clip, bool mono, int& channels) {
-  const int in = clip.channels();
+// A mono downmix of a clip's samples, or two channels folded from many.
+std::vector<std::int16_t> downmix(const Pcm16& s, int in, bool mono, int& channels) {
   channels = mono ? 1 : std::min(in, 2);
-  const auto& s = clip.samples();
-  std::vector<std::int16_t> out(static_cast<std::size_t>(clip.frames()) * channels);
+  const std::size_t frames = s.size() / static_cast<std::size_t>(in);
+  std::vector<std::int16_t> out(frames * static_cast<std::size_t>(channels));
   auto pcm = [](int sum, int count) {
     return static_cast<std::int16_t>(std::clamp(sum / std::max(1, count), -32768, 32767));
   };
-  for (std::int64_t f = 0; f < clip.frames(); ++f) {
-    const std::int16_t* frame = &s[static_cast<std::size_t>(f) * in];
+  for (std::size_t f = 0; f < frames; ++f) {
+    const std::int16_t* frame = &s[f * static_cast<std::size_t>(in)];
     if (channels == 1) {
       int sum = 0;
       for (int c = 0; c < in; ++c) sum += frame[c];
@@ -148,10 +146,13 @@ struct OpenAlDevice::Impl {
     auto it = buffers.find(key);
     if (it != buffers.end()) return &it->second;
     int channels = clip->channels();
+    // The clip hands its samples over and may keep none: this buffer is then their only copy.
+    std::shared_ptr<const Pcm16> samples = clip->samples();
+    if (!samples || samples->empty()) return nullptr;
     std::vector<std::int16_t> mixed;
-    const std::vector<std::int16_t>* pcm = &clip->samples();
+    const Pcm16* pcm = samples.get();
     if (mono || channels > 2) {
-      mixed = downmix(*clip, mono, channels);
+      mixed = downmix(*samples, clip->channels(), mono, channels);
       pcm = &mixed;
     }
     Buffer b;

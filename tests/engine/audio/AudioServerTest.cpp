@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <vector>
 
@@ -12,6 +14,8 @@
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioServer.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/audio/BackgroundWork.h"
+#include "engine/core/Log.h"
 #include "engine/core/World.h"
 
 using namespace hush;
@@ -149,7 +153,7 @@ TEST_F(AudioServerTest, AStreamedClipSoundsTheSameAsOneHeldInMemory) {
   auto held = AudioClip::loadFile(dir / "sweep.wav", false);
   auto streamed = AudioClip::loadFile(dir / "sweep.wav", true);
   ASSERT_TRUE(streamed->streamed());
-  EXPECT_TRUE(streamed->samples().empty());
+  EXPECT_EQ(streamed->samples(), nullptr);
   EXPECT_EQ(streamed->frames(), held->frames());
 
   auto render = [&](const std::shared_ptr<AudioClip>& clip, bool spatial) {
@@ -190,6 +194,40 @@ TEST_F(AudioServerTest, AStreamedClipSoundsTheSameAsOneHeldInMemory) {
   auto longClip = AudioClip::loadFile(dir / "long.wav");
   EXPECT_TRUE(longClip->streamed());
   EXPECT_NEAR(longClip->length(), 21.0f, 1e-4f);
+  fs::remove_all(dir);
+}
+
+TEST_F(AudioServerTest, AClipReadFromAFileIsDecodedAfterLoadAndHandedToTheBackendWithoutACopyKept) {
+  const fs::path dir = tempDir();
+  const auto original = tone(0.5f, 440.0f, 48000, 2);
+  ASSERT_TRUE(original->save(dir / "tone.wav"));
+  auto clip = AudioClip::loadFile(dir / "tone.wav");
+  EXPECT_EQ(clip->frames(), original->frames());
+  EXPECT_EQ(clip->channels(), 2);
+  BackgroundWork::drain();
+  EXPECT_TRUE(clip->holdsSamples());
+
+  AudioSource& s = makeSource(clip);
+  std::vector<float> heard;
+  server.setCapture(&heard);
+  s.play();
+  for (int i = 0; i < 10; ++i) world.step(kFrame);
+  EXPECT_GT(rms(heard, 0), 0.1);
+  EXPECT_FALSE(clip->holdsSamples());  // the backend's buffer is the one copy
+
+  // Asked again, the clip decodes the file again, to the same samples.
+  EXPECT_EQ(*clip->samples(), *original->samples());
+  // A file gone since load gives silence of the clip's length, not a shorter clip.
+  fs::remove(dir / "tone.wav");
+  LogCapture log;
+  const auto gone = clip->samples();
+  EXPECT_EQ(gone->size(), original->samples()->size());
+  EXPECT_TRUE(std::all_of(gone->begin(), gone->end(), [](std::int16_t v) { return v == 0; }));
+  EXPECT_TRUE(log.contains(LogLevel::Warning, "AudioClip: cannot decode '" + (dir / "tone.wav").string() +
+                                                  "' any more; it plays as silence"));
+  // What is not a sound is still refused when read.
+  std::ofstream(dir / "noise.wav") << "not a sound";
+  EXPECT_THROW(AudioClip::loadFile(dir / "noise.wav"), std::runtime_error);
   fs::remove_all(dir);
 }
 
