@@ -155,5 +155,6 @@ bool AudioClip::save(const std::filesystem::path& file) const {
 }
 
 HUSH_REGISTER_ASSET_LOADER(AudioClip, AudioClip::loadFile)
+HUSH_PREFETCH_ASSET_FILES(AudioClip, ".ogg", ".wav", ".flac")
 
 }  // namespace hush

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <typeindex>
@@ -45,6 +46,17 @@ class AssetLoaders {
   static void addPart(std::type_index type, PartLoader loader);
   static const PartLoader* findPart(std::type_index type);
 
+  // The asset type a level's files of this extension (".ogg") are read
+  // ahead as, while the level loads. Only for loaders that may run on
+  // another thread and log nothing.
+  template <class T>
+  static bool prefetch(std::initializer_list<const char*> extensions) {
+    for (const char* e : extensions) addPrefetch(e, std::type_index(typeid(T)));
+    return true;
+  }
+  static void addPrefetch(const std::string& extension, std::type_index type);
+  static const std::type_index* prefetchType(const std::string& extension);
+
   template <class T>
   static std::shared_ptr<T> load(const std::filesystem::path& file) {
     const Loader* l = find(std::type_index(typeid(T)));
@@ -62,3 +74,6 @@ class AssetLoaders {
 #define HUSH_REGISTER_ASSET_PART(Whole, Type, fn)                                  \
   [[maybe_unused]] static const bool HUSH_ASSET_CONCAT(hushAssetPart_, __LINE__) = \
       ::hush::AssetLoaders::addPart<Whole, Type>(&fn);
+#define HUSH_PREFETCH_ASSET_FILES(Type, ...)                                           \
+  [[maybe_unused]] static const bool HUSH_ASSET_CONCAT(hushAssetPrefetch_, __LINE__) = \
+      ::hush::AssetLoaders::prefetch<Type>({__VA_ARGS__});

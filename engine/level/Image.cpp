@@ -46,5 +46,6 @@ bool Image::savePng(const std::filesystem::path& file) const {
 }
 
 HUSH_REGISTER_ASSET_LOADER(Image, Image::loadFile)
+HUSH_PREFETCH_ASSET_FILES(Image, ".png", ".jpg", ".jpeg")
 
 }  // namespace hush

@@ -19,6 +19,7 @@
 #include "engine/core/Printable.h"
 #include "engine/core/World.h"
 #include "engine/level/AssetLoaders.h"
+#include "engine/level/AssetPrefetch.h"
 #include "engine/level/GltfModel.h"
 #include "engine/level/GltfScene.h"
 #include "engine/level/PhysicsSettingsReader.h"
@@ -280,12 +281,12 @@ class Loader {
       }
       throw LoadError("no loader is registered for the asset type of '" + rel + "'");
     }
-    std::shared_ptr<void> asset;
-    try {
-      asset = (*loader)(file);
-    } catch (const std::exception& e) {
-      throw LoadError("cannot load '" + rel + "': " + e.what());
-    }
+    std::shared_ptr<void> asset = prefetch_ ? prefetch_->take(type, file) : nullptr;
+    if (!asset) try {
+        asset = (*loader)(file);
+      } catch (const std::exception& e) {
+        throw LoadError("cannot load '" + rel + "': " + e.what());
+      }
     if (!asset) throw LoadError("cannot load '" + rel + "'");
     return keep(key, asset, rel);
   }
@@ -475,6 +476,7 @@ class Loader {
     if (ec) throw LevelFault{folder_.string() + ": " + ec.message()};
     const fs::path levelJson = folderCanonical_ / "level.json";
     if (!fs::is_regular_file(levelJson, ec)) throw LevelFault{levelFile() + ": no such file"};
+    prefetch_ = std::make_unique<AssetPrefetch>(folderCanonical_);
     const SourceFile& level = readJsonFile(levelJson, levelFile());
     level_ = &level;
     const Json& j = level.json;
@@ -763,6 +765,7 @@ class Loader {
   LevelLimits limits_;
   std::size_t created_ = 0;
   fs::path folderCanonical_;
+  std::unique_ptr<AssetPrefetch> prefetch_;  // a level's own files, read ahead while it builds
   const SourceFile* level_ = nullptr;
   std::optional<PhysicsSettings> previousSettings_;  // the world's, while this level's are tried
   std::vector<SceneObject*> roots_;
@@ -815,7 +818,8 @@ LevelLoadResult LevelLoader::checkTemplate(World& world, const std::filesystem::
                                            const std::string& templatePath, const std::shared_ptr<Cache>& cache) {
   LevelLoadResult r;
   try {
-    r = Loader(world, folder, LevelLimits{}, cache).runTemplate(templatePath, nullptr, Vec3(0), Quat(1, 0, 0, 0), false);
+    r = Loader(world, folder, LevelLimits{}, cache)
+            .runTemplate(templatePath, nullptr, Vec3(0), Quat(1, 0, 0, 0), false);
   } catch (const std::exception& e) {
     r = {false, folder.string() + ": " + e.what(), {}};
   }

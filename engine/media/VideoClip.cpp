@@ -44,3 +44,4 @@ std::shared_ptr<VideoClip> VideoClip::fromBytes(std::string name, std::vector<st
 }  // namespace hush::media
 
 HUSH_REGISTER_ASSET_LOADER(hush::media::VideoClip, hush::media::VideoClip::loadFile)
+HUSH_PREFETCH_ASSET_FILES(hush::media::VideoClip, ".ogv")
