@@ -20,10 +20,42 @@ std::uint64_t Image::nextId() {
 Image::Image(int width, int height) : id_(nextId()) { resize(width, height); }
 
 void Image::resize(int width, int height) {
+  file_.clear();
+  released_ = false;
   width_ = width;
   height_ = height;
   pixels_.assign(static_cast<std::size_t>(width) * height * 4, 0);
   markChanged();
+}
+
+std::vector<std::uint8_t>& Image::pixels() {
+  reload();
+  file_.clear();
+  return pixels_;
+}
+
+const std::vector<std::uint8_t>& Image::pixels() const {
+  reload();
+  return pixels_;
+}
+
+void Image::releasePixels() const {
+  if (file_.empty() || released_) return;
+  std::vector<std::uint8_t>().swap(pixels_);
+  released_ = true;
+}
+
+void Image::reload() const {
+  if (!released_) return;
+  released_ = false;
+  int w = 0, h = 0, n = 0;
+  stbi_uc* data = stbi_load(file_.string().c_str(), &w, &h, &n, 4);
+  pixels_.assign(static_cast<std::size_t>(width_) * height_ * 4, 255);
+  if (data && w == width_ && h == height_)
+    std::memcpy(pixels_.data(), data, pixels_.size());
+  else
+    log::warning("Image: '" + file_.string() + "' cannot be read again; it is drawn white");
+  stbi_image_free(data);
 }
 
 std::shared_ptr<Image> Image::loadFile(const std::filesystem::path& file) {
@@ -31,14 +63,15 @@ std::shared_ptr<Image> Image::loadFile(const std::filesystem::path& file) {
   stbi_uc* data = stbi_load(file.string().c_str(), &w, &h, &n, 4);
   if (!data) throw std::runtime_error(std::string("not a readable image (") + stbi_failure_reason() + ")");
   auto img = std::make_shared<Image>(w, h);
-  std::memcpy(img->pixels().data(), data, static_cast<std::size_t>(w) * h * 4);
+  std::memcpy(img->pixels_.data(), data, static_cast<std::size_t>(w) * h * 4);
   stbi_image_free(data);
+  img->file_ = std::filesystem::absolute(file);
   return img;
 }
 
 bool Image::savePng(const std::filesystem::path& file) const {
   if (width_ <= 0 || height_ <= 0) return false;
-  if (!stbi_write_png(file.string().c_str(), width_, height_, 4, pixels_.data(), width_ * 4)) {
+  if (!stbi_write_png(file.string().c_str(), width_, height_, 4, pixels().data(), width_ * 4)) {
     log::error("Could not write the image '" + file.string() + "'.");
     return false;
   }

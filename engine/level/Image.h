@@ -19,17 +19,24 @@ class Image {
 
   int width() const { return width_; }
   int height() const { return height_; }
-  std::vector<std::uint8_t>& pixels() { return pixels_; }  // row 0 is the top row
-  const std::vector<std::uint8_t>& pixels() const { return pixels_; }
+  // Row 0 is the top row. Pixels let go of are read from the file again;
+  // once handed out for writing, they are the image's own and kept.
+  std::vector<std::uint8_t>& pixels();
+  const std::vector<std::uint8_t>& pixels() const;
   void resize(int width, int height);
+
+  // Lets go of the pixels of an image read from a file (once the GPU has its
+  // copy); a no-op for an image made or changed in memory.
+  void releasePixels() const;
+  bool holdsPixels() const { return !pixels_.empty(); }
   void markChanged() { ++version_; }
 
   // Unique for the program's run; version changes with the pixels.
   std::uint64_t id() const { return id_; }
   std::uint64_t version() const { return version_; }
 
-  std::uint8_t* at(int x, int y) { return &pixels_[(static_cast<std::size_t>(y) * width_ + x) * 4]; }
-  const std::uint8_t* at(int x, int y) const { return &pixels_[(static_cast<std::size_t>(y) * width_ + x) * 4]; }
+  std::uint8_t* at(int x, int y) { return &pixels()[(static_cast<std::size_t>(y) * width_ + x) * 4]; }
+  const std::uint8_t* at(int x, int y) const { return &pixels()[(static_cast<std::size_t>(y) * width_ + x) * 4]; }
 
   // PNG, JPEG, ... through stb_image. Throws std::runtime_error on failure.
   static std::shared_ptr<Image> loadFile(const std::filesystem::path& file);
@@ -40,7 +47,10 @@ class Image {
   static std::uint64_t nextId();
   int width_ = 0;
   int height_ = 0;
-  std::vector<std::uint8_t> pixels_;
+  void reload() const;
+  mutable std::vector<std::uint8_t> pixels_;
+  std::filesystem::path file_;  // where the pixels can be read again, while unchanged
+  mutable bool released_ = false;
   std::uint64_t id_;
   std::uint64_t version_ = 1;
 };

@@ -194,12 +194,13 @@ const GpuMesh* GpuCache::meshFor(const std::shared_ptr<const Mesh>& mesh) {
 }
 
 unsigned GpuCache::textureFor(const std::shared_ptr<const Image>& img, bool srgb) {
-  if (!img || img->width() <= 0 || img->height() <= 0 ||
-      img->pixels().size() < static_cast<std::size_t>(img->width()) * img->height() * 4)
-    return white_[srgb ? 1 : 0];
+  if (!img || img->width() <= 0 || img->height() <= 0) return white_[srgb ? 1 : 0];
   const std::uint64_t key = img->id() * 2 + (srgb ? 1 : 0);
+  // Before the pixels are looked at: a material image may have let go of them.
+  if (auto it = textures_.find(key); it != textures_.end() && it->second.version == img->version())
+    return it->second.tex;
+  if (img->pixels().size() < static_cast<std::size_t>(img->width()) * img->height() * 4) return white_[srgb ? 1 : 0];
   GpuTexture& t = textures_[key];
-  if (t.tex && t.version == img->version()) return t.tex;
   const bool fresh = !t.tex;
   if (fresh) glGenTextures(1, &t.tex);
   glBindTexture(GL_TEXTURE_2D, t.tex);
@@ -209,6 +210,9 @@ unsigned GpuCache::textureFor(const std::shared_ptr<const Image>& img, bool srgb
   t.width = img->width();
   t.height = img->height();
   t.source = img;
+  // Only the GPU reads a material's texture; its file has the pixels again
+  // should another context need them.
+  if (srgb) img->releasePixels();
   return t.tex;
 }
 
