@@ -8,6 +8,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/core/EngineConfig.h"
+#include "engine/core/SystemInstallers.h"
 #include "engine/core/World.h"
 #include "engine/level/LevelLoader.h"
 #include "engine/reflect/EventList.h"
@@ -148,6 +150,26 @@ void BM_ModelLevelLoad(benchmark::State& state) {
   loadRepeatedly(state, makeModelLevel(static_cast<int>(state.range(0))));
 }
 BENCHMARK(BM_ModelLevelLoad)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// The house as shipped, into a headless world with the program's systems:
+// its sounds, images and video read (their samples decoded afterwards, off
+// this thread), models and navigation built. This is what the first frame
+// waits for after the window opens.
+void BM_HouseLoad(benchmark::State& state) {
+  const fs::path house = fs::path(HUSH_SOURCE_DIR) / "levels/house";
+  EngineConfig config;
+  config.mode = RunMode::Headless;
+  std::size_t objects = 0;
+  for (auto _ : state) {
+    World world;
+    installSystems(world, config);
+    LevelLoadResult r = LevelLoader::load(world, house);
+    if (!r.ok) state.SkipWithError(r.error.c_str());
+    objects = world.objectCount();
+  }
+  state.counters["objects"] = static_cast<double>(objects);
+}
+BENCHMARK(BM_HouseLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The peer: reading and parsing the level file alone, with no scene built.
 void BM_JsonParseOnly(benchmark::State& state) {
