@@ -21,14 +21,17 @@ struct AssetPrefetch::Slot {
 };
 
 namespace {
-constexpr std::size_t kMaxFiles = 4096;  // a folder far larger is not a level's own
+// A folder far larger is not a level's own: it is not read ahead past these.
+constexpr std::size_t kMaxFiles = 4096;
+constexpr std::size_t kMaxEntries = 20000;
 constexpr unsigned kMaxWorkers = 3;
 }  // namespace
 
 AssetPrefetch::AssetPrefetch(const fs::path& folder) {
   std::error_code ec;
+  std::size_t entries = 0;
   for (fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end;
-       !ec && it != end && slots_.size() < kMaxFiles; it.increment(ec)) {
+       !ec && it != end && slots_.size() < kMaxFiles && ++entries <= kMaxEntries; it.increment(ec)) {
     // Links are left to the loader, which checks where they lead.
     if (it->is_symlink(ec) || !it->is_regular_file(ec)) continue;
     const std::type_index* type = AssetLoaders::prefetchType(it->path().extension().string());
