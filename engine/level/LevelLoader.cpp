@@ -281,12 +281,13 @@ class Loader {
       }
       throw LoadError("no loader is registered for the asset type of '" + rel + "'");
     }
-    std::shared_ptr<void> asset = prefetch_ ? prefetch_->take(type, file) : nullptr;
-    if (!asset) try {
-        asset = (*loader)(file);
-      } catch (const std::exception& e) {
-        throw LoadError("cannot load '" + rel + "': " + e.what());
-      }
+    std::shared_ptr<void> asset;
+    try {
+      if (prefetch_) asset = prefetch_->take(type, file);
+      if (!asset) asset = (*loader)(file);
+    } catch (const std::exception& e) {
+      throw LoadError("cannot load '" + rel + "': " + e.what());
+    }
     if (!asset) throw LoadError("cannot load '" + rel + "'");
     return keep(key, asset, rel);
   }
@@ -818,8 +819,7 @@ LevelLoadResult LevelLoader::checkTemplate(World& world, const std::filesystem::
                                            const std::string& templatePath, const std::shared_ptr<Cache>& cache) {
   LevelLoadResult r;
   try {
-    r = Loader(world, folder, LevelLimits{}, cache)
-            .runTemplate(templatePath, nullptr, Vec3(0), Quat(1, 0, 0, 0), false);
+    r = Loader(world, folder, LevelLimits{}, cache).runTemplate(templatePath, nullptr, Vec3(0), Quat(1, 0, 0, 0), false);
   } catch (const std::exception& e) {
     r = {false, folder.string() + ": " + e.what(), {}};
   }
