@@ -5,6 +5,7 @@
 #include "engine/media/CutsceneDirector.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/text/TextReveal.h"
+#include "engine/ui/text/TextSummary.h"
 #include "game/audio/SoundManager.h"
 #include "game/text/RtlTextShaper.h"
 
@@ -39,6 +40,8 @@ void DialogSystem::Reset() {
 }
 
 float DialogSystem::TypingSeconds(std::string_view text) {
+  if (const ui::TextSummary t = ui::TextSummary::of(text); t.plain)
+    return static_cast<float>(t.codePoints) * SecondsPerCharacter;
   std::size_t units = 0;
   for (std::size_t i = 0; i < text.size();) {
     const utf8::Decoded d = utf8::decodeAt(text, i);

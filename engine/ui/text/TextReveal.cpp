@@ -6,6 +6,7 @@
 #include "engine/core/Utf8.h"
 #include "engine/tween/RichTextReveal.h"
 #include "engine/tween/Tweens.h"
+#include "engine/ui/text/TextSummary.h"
 #include "engine/ui/text/UiText.h"
 
 namespace hush::ui {
@@ -13,9 +14,15 @@ namespace hush::ui {
 void RevealSteps::start(std::string_view text, bool richText) {
   richText_ = richText;
   scan_ = {};
+  const TextSummary summary = TextSummary::of(text);
+  plain_ = summary.plain && !summary.mayHaveMarks && !(richText && summary.hasTagStart);
+  if (plain_) {
+    total_ = summary.codePoints;
+    return;
+  }
   Scan whole;
   while (whole.pos < text.size())
-    if (!skipTag(text, whole)) takeCharacter(text, whole);
+    if (!skipTag(text, whole)) takeCharacter(text, whole, kNoStop);
   total_ = whole.steps;
 }
 
@@ -38,25 +45,22 @@ bool RevealSteps::skipTag(std::string_view text, Scan& s) const {
   return true;
 }
 
-bool RevealSteps::takeCharacter(std::string_view text, Scan& s) {
+bool RevealSteps::takeCharacter(std::string_view text, Scan& s, std::size_t stopAtStep) {
   const utf8::Decoded d = utf8::decodeAt(text, s.pos);
+  const bool joins = s.afterCharacter && d.ok && RichTextReveal::isCombining(d.codePoint);
+  if (!joins && s.steps == stopAtStep) return false;
   s.pos += d.length > 0 ? d.length : 1;
   ++s.characters;
-  const bool joins = s.afterCharacter && d.ok && RichTextReveal::isCombining(d.codePoint);
   s.afterCharacter = true;
   if (!joins) ++s.steps;
-  return !joins;
+  return true;
 }
 
-int RevealSteps::charactersIn(std::string_view text, std::size_t n) {
+int RevealSteps::scanTo(std::string_view text, std::size_t n) {
   n = std::min(n, total_);
   if (n < scan_.steps || scan_.pos > text.size()) scan_ = {};
-  while (scan_.pos < text.size()) {
-    if (skipTag(text, scan_)) continue;
-    // Stop before the character that would begin step n + 1.
-    Scan next = scan_;
-    if (takeCharacter(text, next) && next.steps > n) break;
-    scan_ = next;
+  // Up to the character that would begin step n + 1.
+  while (scan_.pos < text.size() && (skipTag(text, scan_) || takeCharacter(text, scan_, n))) {
   }
   return scan_.characters;
 }

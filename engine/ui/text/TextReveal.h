@@ -31,7 +31,9 @@ class RevealSteps {
   std::size_t total() const { return total_; }
   // The label characters in the first n steps of the text given to start
   // (n is clamped to total). Going forward it goes on from the last call.
-  int charactersIn(std::string_view text, std::size_t n);
+  int charactersIn(std::string_view text, std::size_t n) {
+    return plain_ ? static_cast<int>(n < total_ ? n : total_) : scanTo(text, n);
+  }
 
  private:
   struct Scan {
@@ -42,10 +44,16 @@ class RevealSteps {
   };
   // Moves past the tags at the scan's position; false at a character.
   bool skipTag(std::string_view text, Scan& s) const;
-  // Moves past one character; true when it began a new step.
-  static bool takeCharacter(std::string_view text, Scan& s);
+  // Moves past one character unless it would begin a step past
+  // `stopAtStep`; false when it stopped there.
+  static bool takeCharacter(std::string_view text, Scan& s, std::size_t stopAtStep);
+  static constexpr std::size_t kNoStop = static_cast<std::size_t>(-1);
+
+  int scanTo(std::string_view text, std::size_t n);
 
   bool richText_ = true;
+  // No tags, no marks, well formed: every character is a step of its own.
+  bool plain_ = false;
   std::size_t total_ = 0;
   Scan scan_;
 };
