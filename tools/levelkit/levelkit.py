@@ -103,13 +103,15 @@ def main_key(data, on_picked_up, brass):
                          mesh("Blade", [0.03, 0, 0], [0.1, 0.015, 0.02], brass)]}
 
 
-def drawer_cabinet(name, pos, rot, drawer_data, contents, wood, front, metal, pulled=0.0):
+def drawer_cabinet(name, pos, rot, drawer_data, contents, wood, front, metal, pulled=0.0, sounds=None):
     """A waist-high cabinet with one drawer; local +X points out of its front,
     so the drawer slides out along its own x axis. pulled: how far the drawer
-    stands open at the start."""
+    stands open at the start. sounds: the Drawer's clip fields (openClip,
+    closeClip) to set."""
     drawer = {"name": "Drawer", "position": [round(0.02 + pulled, 4), 0.55, 0],
               "components": [{"type": "BoxCollider", "size": [0.46, 0.16, 0.7]},
-                             {"type": "Drawer", "distance": 0.38, "duration": 0.6, "Data": drawer_data}],
+                             {"type": "Drawer", "distance": 0.38, "duration": 0.6, "Data": drawer_data,
+                              **(sounds or {})}],
               "children": [mesh("Tray", [0, 0, 0], [0.44, 0.14, 0.68], wood),
                            mesh("Front", [0.235, 0, 0], [0.03, 0.18, 0.74], front),
                            mesh("Handle", [0.26, 0, 0], [0.02, 0.03, 0.2], metal), *contents]}
