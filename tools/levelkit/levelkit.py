@@ -570,14 +570,17 @@ def lock_panel(path, password, faces, tap_sfx, on_correct, title, close):
                "components": [centred([-240 + i * 160, -10], [130, 173]),
                               {"type": "UiImage", "sprite": faces[0]}, {"type": "Button", "targetGraphic": "."}]}
               for i in range(4)]
+    # The close button sits beside the title: the panel's lower edge stays
+    # above the subtitle box (bottom-anchored, 260 to 410 units up), so a
+    # line spoken while the lock is open hides neither the button nor a wheel.
     return {"name": path.rsplit("/", 1)[1], "active": False,
-            "components": [centred([0, 40], [860, 560]), {"type": "UiImage", "color": [0.05, 0.045, 0.04, 0.94]},
+            "components": [centred([0, 100], [860, 440]), {"type": "UiImage", "color": [0.05, 0.045, 0.04, 0.94]},
                            {"type": "PointerPanel"},
                            {"type": "LockSystem", "password": password, "sprites": faces, "tapSFX": tap_sfx,
                             "onCorrectPassword": [*on_correct, *close_lock]}],
-            "children": [text("Title", title, 54, [0, 210], [800, 90]),
-                         {"name": "Wheels", "components": [centred([0, 0], [800, 240])], "children": wheels},
-                         panel_button("Close", close, [0, -200], [300, 100], close_lock)]}
+            "children": [text("Title", title, 54, [90, 150], [580, 90]),
+                         {"name": "Wheels", "components": [centred([0, -60], [800, 240])], "children": wheels},
+                         panel_button("Close", close, [-320, 150], [180, 90], close_lock)]}
 
 
 def grid_panel(path, tile_sprite, title, close, extra=()):
