@@ -14,10 +14,14 @@ namespace hush::ui {
 void RevealSteps::start(std::string_view text, bool richText) {
   richText_ = richText;
   scan_ = {};
+  // Well formed text without tags is counted from its summary: every
+  // character is a step but a mark on the one before it. Only a text with
+  // marks is then walked, a step at a time as it types.
   const TextSummary summary = TextSummary::of(text);
-  plain_ = summary.plain && !summary.mayHaveMarks && !(richText && summary.hasTagStart);
-  if (plain_) {
-    total_ = summary.codePoints;
+  oneEach_ = false;
+  if (summary.plain && !(richText && summary.hasTagStart)) {
+    oneEach_ = summary.marks == 0;
+    total_ = summary.codePoints - summary.marks + (summary.startsWithMark ? 1 : 0);
     return;
   }
   Scan whole;

@@ -32,7 +32,7 @@ class RevealSteps {
   // The label characters in the first n steps of the text given to start
   // (n is clamped to total). Going forward it goes on from the last call.
   int charactersIn(std::string_view text, std::size_t n) {
-    return plain_ ? static_cast<int>(n < total_ ? n : total_) : scanTo(text, n);
+    return oneEach_ ? static_cast<int>(n < total_ ? n : total_) : scanTo(text, n);
   }
 
  private:
@@ -53,7 +53,7 @@ class RevealSteps {
 
   bool richText_ = true;
   // No tags, no marks, well formed: every character is a step of its own.
-  bool plain_ = false;
+  bool oneEach_ = false;
   std::size_t total_ = 0;
   Scan scan_;
 };

@@ -12,12 +12,11 @@ namespace {
 
 constexpr bool in(unsigned char b, unsigned char lo, unsigned char hi) { return b >= lo && b <= hi; }
 
-// The lead bytes of the marks the reveal keeps on their letter (U+0300-036F,
-// U+0610-061A, U+064B-065F, U+0670, U+06D6-06ED, U+200D, U+FE00-FE0F,
-// U+FE20-FE2F), with the bytes after them; a few neighbours are taken too.
-constexpr bool looksLikeMark(unsigned char b, unsigned char b1, unsigned char b2) {
-  return b == 0xCC || b == 0xCD || (b == 0xD8 && in(b1, 0x90, 0x9A)) ||
-         (b == 0xD9 && (in(b1, 0x8B, 0x9F) || b1 == 0xB0)) || (b == 0xDB && in(b1, 0x96, 0xAD)) ||
+// The marks' UTF-8 forms: a lead byte and the bytes after it.
+constexpr bool isMark(unsigned char b, unsigned char b1, unsigned char b2) {
+  return b == 0xCC || (b == 0xCD && in(b1, 0x80, 0xAF)) || (b == 0xD8 && in(b1, 0x90, 0x9A)) ||
+         (b == 0xD9 && (in(b1, 0x8B, 0x9F) || b1 == 0xB0)) ||
+         (b == 0xDB && (in(b1, 0x96, 0x9C) || in(b1, 0x9F, 0xA4) || in(b1, 0xA7, 0xA8) || in(b1, 0xAA, 0xAD))) ||
          (b == 0xE2 && b1 == 0x80 && b2 == 0x8D) ||
          (b == 0xEF && b1 == 0xB8 && (in(b2, 0x80, 0x8F) || in(b2, 0xA0, 0xAF)));
 }
@@ -40,7 +39,7 @@ HUSH_WIDE inline std::uint64_t first(std::ptrdiff_t k) {
 
 HUSH_WIDE TextSummary summarizeWide(const unsigned char* s, std::size_t n) {
   TextSummary t;
-  std::uint64_t carry = 0, wrong = 0, tags = 0, marks = 0;  // carry: continuations owed to the next block
+  std::uint64_t carry = 0, wrong = 0, tags = 0;  // carry: continuations owed to the next block
   for (std::size_t i = 0; i < n; i += 64) {
     const auto left = static_cast<std::ptrdiff_t>(n - i);
     const std::uint64_t here = first(left);
@@ -56,14 +55,18 @@ HUSH_WIDE TextSummary summarizeWide(const unsigned char* s, std::size_t n) {
              (owed & ~here);
     t.codePoints += static_cast<std::size_t>(_mm_popcnt_u64(here & ~cont));
     tags |= is(v, '<');
-    marks |= is(v, 0xCC) | is(v, 0xCD) | (is(v, 0xD8) & within(v1, 0x90, 0x9A)) |
-             (is(v, 0xD9) & (within(v1, 0x8B, 0x9F) | is(v1, 0xB0))) | (is(v, 0xDB) & within(v1, 0x96, 0xAD)) |
-             (is(v, 0xE2) & is(v1, 0x80) & is(v2, 0x8D)) |
-             (is(v, 0xEF) & is(v1, 0xB8) & (within(v2, 0x80, 0x8F) | within(v2, 0xA0, 0xAF)));
+    const std::uint64_t marks =
+        here & (is(v, 0xCC) | (is(v, 0xCD) & within(v1, 0x80, 0xAF)) | (is(v, 0xD8) & within(v1, 0x90, 0x9A)) |
+                (is(v, 0xD9) & (within(v1, 0x8B, 0x9F) | is(v1, 0xB0))) |
+                (is(v, 0xDB) &
+                 (within(v1, 0x96, 0x9C) | within(v1, 0x9F, 0xA4) | within(v1, 0xA7, 0xA8) | within(v1, 0xAA, 0xAD))) |
+                (is(v, 0xE2) & is(v1, 0x80) & is(v2, 0x8D)) |
+                (is(v, 0xEF) & is(v1, 0xB8) & (within(v2, 0x80, 0x8F) | within(v2, 0xA0, 0xAF))));
+    t.marks += static_cast<std::size_t>(_mm_popcnt_u64(marks));
+    if (i == 0) t.startsWithMark = (marks & 1) != 0;
   }
   t.plain = wrong == 0 && carry == 0;
   t.hasTagStart = tags != 0;
-  t.mayHaveMarks = marks != 0;
   return t;
 }
 
@@ -98,7 +101,10 @@ TextSummary TextSummary::ofStepwise(std::string_view text) {
     owed = (owed >> 1) | (lead2 ? 1u : 0u) | (lead3 ? 3u : 0u);
     if (!cont) ++t.codePoints;
     if (b == '<') t.hasTagStart = true;
-    if (looksLikeMark(b, i + 1 < n ? s[i + 1] : 0, i + 2 < n ? s[i + 2] : 0)) t.mayHaveMarks = true;
+    if (isMark(b, i + 1 < n ? s[i + 1] : 0, i + 2 < n ? s[i + 2] : 0)) {
+      ++t.marks;
+      if (i == 0) t.startsWithMark = true;
+    }
   }
   if (owed != 0) t.plain = false;
   return t;

@@ -16,8 +16,12 @@ struct TextSummary {
   bool plain = true;
   // Bytes that are not continuation bytes: the code points of plain text.
   std::size_t codePoints = 0;
-  bool hasTagStart = false;   // a '<'
-  bool mayHaveMarks = false;  // a combining mark, or bytes that look like one
+  bool hasTagStart = false;  // a '<'
+  // Combining marks that a reveal keeps on the character before them
+  // (U+0300-036F, U+0610-061A, U+064B-065F, U+0670, the Quranic marks of
+  // U+06D6-06ED, U+200D, U+FE00-FE0F, U+FE20-FE2F), counted in plain text.
+  std::size_t marks = 0;
+  bool startsWithMark = false;
 
   static TextSummary of(std::string_view text);
   // The same a byte at a time, the path of other processors.

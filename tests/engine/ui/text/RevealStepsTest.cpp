@@ -29,6 +29,7 @@ TEST(RevealSteps, CountsAsTheBuiltUpTextWouldForwardAndBack) {
       "<size=120%><i>a<b>b</b></i>c</size>d",
       "می‌آید \xF0\x9F\x98\x80 a < b > c",  // a non-joiner, a letter past 16 bits, no tag
       "<color=red>x</color><b>y",                  // a tag left open
+      "\u064Eab\u064E\u064Fc",                     // a mark with no letter before it, two on one
   };
   for (const std::string& text : cases) {
     RevealSteps steps(text, true);
