@@ -45,8 +45,16 @@ std::unique_ptr<World> makeWorld(bool withLevel, float scale = 1.0f, bool dynami
 }
 
 void runFrames(benchmark::State& state, World& world, bool expectScene = true) {
+  // Only finished frames count: none is in flight when the timing starts, and
+  // the last is waited for before it stops.
+  auto* renderSystem = world.system<render::RenderSystem>();
+  if (renderSystem) renderSystem->completeFrame();
   const double cpuStart = processCpuSeconds();
-  for (auto _ : state) world.step(1 / 60.f);
+  benchmark::IterationCount frame = 0;
+  for (auto _ : state) {
+    world.step(1 / 60.f);
+    if (++frame == state.max_iterations && renderSystem) renderSystem->completeFrame();
+  }
   state.counters["cpu_ms"] = (processCpuSeconds() - cpuStart) * 1000.0 /
                              static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
   if (auto* rs = world.system<render::RenderSystem>(); expectScene && rs && rs->renderer().stats().triangles == 0)

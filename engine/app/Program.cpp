@@ -74,7 +74,9 @@ int mainLoop(World& world, const EngineConfig& config, bool benchmark, long long
   auto more = [&] {
     if (gStopSignal) world.requestQuit();
     if (frames == unmeasured && unmeasured > 0) {
-      // The benchmark starts here: what came before (an intro, a menu) is not what it measures.
+      // The benchmark starts here: what came before (an intro, a menu) is not what it measures,
+      // the frame still in flight included.
+      if (auto* rs = world.system<render::RenderSystem>()) rs->completeFrame();
       start = Clock::now();
       cpuStart = processCpuSeconds();
       if (auto* rs = world.system<render::RenderSystem>()) rs->resetMeanRenderScale();
@@ -94,14 +96,20 @@ int mainLoop(World& world, const EngineConfig& config, bool benchmark, long long
       const auto frameStart = Clock::now();
       world.step(dt);
       ++frames;
-      // Sleep the rest of this frame's slot, then measure the real frame.
-      std::this_thread::sleep_until(
-          frameStart + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kFrameCap)));
+      // Sleep the rest of this frame's slot (showing the frame once it is done), then measure the real frame.
+      const auto slotEnd =
+          frameStart + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kFrameCap));
+      if (auto* rs = world.system<render::RenderSystem>())
+        rs->idleUntil(slotEnd);
+      else
+        std::this_thread::sleep_until(slotEnd);
       const auto now = Clock::now();
       dt = std::chrono::duration<float>(now - last).count();
       last = now;
     }
   }
+  // Only finished frames count: the last one is waited for.
+  if (auto* rs = world.system<render::RenderSystem>()) rs->completeFrame();
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   const double cpuSeconds = processCpuSeconds() - cpuStart;
   if (!config.digestPath.empty() && !writeDigest(world, config.digestPath)) return 2;

@@ -1,6 +1,8 @@
 #include "engine/render/Camera.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -9,20 +11,66 @@
 
 namespace hush {
 
-Camera* Camera::mainCamera(const World& world) {
-  Camera* first = nullptr;
-  for (Camera* c : world.findComponents<Camera>()) {
-    if (!c->enabled()) continue;
-    if (c->main) return c;
-    if (!first) first = c;
+namespace {
+
+// The live (active and enabled) cameras of every world: a handful, so that
+// the main and view cameras are found every frame without walking the scene.
+std::vector<Camera*>& liveCameras() {
+  static std::vector<Camera*> cameras;
+  return cameras;
+}
+
+// An object's place in scene order: its and its parents' indices among their
+// siblings, from the root down.
+std::vector<std::size_t> sceneOrder(const SceneObject& object) {
+  std::vector<std::size_t> key;
+  for (const SceneObject* o = &object; o; o = o->parent()) {
+    const auto& siblings = o->parent() ? o->parent()->children() : o->world().roots();
+    key.push_back(static_cast<std::size_t>(std::find(siblings.begin(), siblings.end(), o) - siblings.begin()));
   }
-  return first;
+  std::reverse(key.begin(), key.end());
+  return key;
+}
+
+// The world's live cameras in scene order.
+std::vector<Camera*> camerasOf(const World& world) {
+  std::vector<Camera*> out;
+  for (Camera* c : liveCameras())
+    if (&c->world() == &world && !c->destroyed()) out.push_back(c);
+  if (out.size() > 1)
+    std::stable_sort(out.begin(), out.end(), [](const Camera* a, const Camera* b) {
+      return sceneOrder(a->object()) < sceneOrder(b->object());
+    });
+  return out;
+}
+
+void forget(Camera* camera) {
+  auto& cameras = liveCameras();
+  cameras.erase(std::remove(cameras.begin(), cameras.end(), camera), cameras.end());
+}
+
+}  // namespace
+
+Camera::~Camera() { forget(this); }  // a world torn down does not disable its components
+
+void Camera::onEnable() {
+  forget(this);
+  liveCameras().push_back(this);
+}
+
+void Camera::onDisable() { forget(this); }
+
+Camera* Camera::mainCamera(const World& world) {
+  const std::vector<Camera*> cameras = camerasOf(world);
+  for (Camera* c : cameras)
+    if (c->main) return c;
+  return cameras.empty() ? nullptr : cameras.front();
 }
 
 Camera* Camera::viewCamera(const World& world) {
   Camera* best = mainCamera(world);
-  for (Camera* c : world.findComponents<Camera>())
-    if (c->enabled() && best && c->depth > best->depth) best = c;
+  for (Camera* c : camerasOf(world))
+    if (best && c->depth > best->depth) best = c;
   return best;
 }
 

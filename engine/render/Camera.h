@@ -28,6 +28,10 @@ class Camera : public Component {
   static Camera* mainCamera(const World& world);
   static Camera* viewCamera(const World& world);
 
+  ~Camera() override;
+  void onEnable() override;
+  void onDisable() override;
+
   // Width over height of the screen it draws to.
   float aspect() const;
   Mat4 viewMatrix() const;

@@ -4,12 +4,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <stdexcept>
+#include <thread>
 
+#include "engine/core/DebugDraw.h"
 #include "engine/core/Log.h"
 #include "engine/core/SystemInstallers.h"
 #include "engine/core/World.h"
 #include "engine/input/InputSystem.h"
-#include "engine/core/DebugDraw.h"
 #include "engine/nav/NavMesh.h"
 #include "engine/nav/NavigationSystem.h"
 #include "engine/render/Camera.h"
@@ -76,8 +77,10 @@ RenderSystem::RenderSystem(const Options& options) : options_(options) {
 }
 
 RenderSystem::~RenderSystem() {
-  // GL objects go while their context is still current.
+  // GL objects go while their context is still current, and the last frame
+  // is finished and shown first.
   window_->makeCurrent();
+  completeFrame();
   renderer_.reset();
 }
 
@@ -106,28 +109,49 @@ void RenderSystem::readInput(World& world) {
 
 void RenderSystem::run(FrameStage stage, World& world) {
   if (stage == FrameStage::Input) {
-    frameStart_ = std::chrono::steady_clock::now();
+    cost_.updateBegan(std::chrono::steady_clock::now());
     readInput(world);
     updateScreen(world);
     return;
   }
+  cost_.updateEnded(std::chrono::steady_clock::now());
+  completeFrame();
+  cost_.drawBegan(std::chrono::steady_clock::now());
   draw(world);
-  if (options_.dynamicResolution) {
-    // The frame's own work, from its input to its last pixel: not the wait
-    // for the frame-rate cap or the display, which would keep a frame that
-    // holds 60 looking as long as its budget.
-    window_->finish();
-    adaptResolution(std::chrono::duration<float>(std::chrono::steady_clock::now() - frameStart_).count());
-  }
+  window_->submit();
+  cost_.submitted(std::chrono::steady_clock::now());
+  inFlight_ = true;
   if (!options_.screenshotPath.empty() && !screenshotWritten_ &&
       (static_cast<long long>(world.time().frame) == options_.screenshotFrame || world.quitRequested())) {
     screenshotWritten_ = true;
     if (capture()->savePng(options_.screenshotPath)) log::info("Screenshot written to " + options_.screenshotPath);
   }
+  // The time to the first frame means a finished, shown one.
+  if (firstFrameSeconds_ < 0.0) completeFrame();
+}
+
+bool RenderSystem::showFrameIfDone(double seconds) {
+  if (!inFlight_) return true;
+  window_->makeCurrent();
+  if (!window_->submittedDone(0.0)) {
+    cost_.seenUnfinished();
+    if (seconds == 0.0 || !window_->submittedDone(seconds)) return false;
+  }
+  // Taken before the present: a wait for the display is not the frame's work.
+  if (options_.dynamicResolution) adaptResolution(cost_.done(std::chrono::steady_clock::now()));
   window_->present();
+  inFlight_ = false;
   if (firstFrameSeconds_ < 0.0)
     firstFrameSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - kProgramStart).count();
-  updateScreen(world);
+  return true;
+}
+
+void RenderSystem::completeFrame() { showFrameIfDone(-1.0); }
+
+void RenderSystem::idleUntil(std::chrono::steady_clock::time_point deadline) {
+  const double left = std::chrono::duration<double>(deadline - std::chrono::steady_clock::now()).count();
+  if (left > 0.0) showFrameIfDone(left);
+  std::this_thread::sleep_until(deadline);
 }
 
 void RenderSystem::draw(World& world) {
@@ -171,7 +195,9 @@ void RenderSystem::draw(World& world) {
 
 // Lowers the 3D view's resolution while frames run over budget and raises it
 // again while they keep well within it, so it does not swing straight back;
-// steps are small and spaced so it settles.
+// steps are small and spaced so it settles. A frame's cost is its own work
+// (see FrameCost), not the wait for the frame-rate cap or the display, which
+// would keep a frame that holds 60 looking as long as its budget.
 void RenderSystem::adaptResolution(float frameSeconds) {
   // The first frames build shaders and upload the level: no load to adapt to.
   if (framesDrawn_ <= 2 || frameSeconds <= 0.0f || frameSeconds > 0.5f) return;

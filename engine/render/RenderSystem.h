@@ -3,6 +3,11 @@
 // renderer and the developer overlay, and draws the world at the end of
 // every frame, with the user interface's draw list on top. In screenshot
 // runs it writes the last frame as a PNG.
+//
+// A frame's commands are sent to the GPU at the end of the frame but waited
+// for (and shown) only when the next frame is about to draw, or while the
+// program idles for its frame-rate cap: the next frame's update runs while
+// the GPU (or a software rasteriser's threads) works on this one.
 
 #include <chrono>
 #include <memory>
@@ -14,6 +19,7 @@
 #include "engine/core/WorldSystem.h"
 #include "engine/level/Image.h"
 #include "engine/math/Math.h"
+#include "engine/render/FrameCost.h"
 #include "engine/render/RenderLists.h"
 
 namespace hush::render {
@@ -59,6 +65,12 @@ class RenderSystem : public WorldSystem {
   void draw(World& world);
   // The pixels of the frame last drawn (offscreen surfaces keep them).
   std::shared_ptr<Image> capture();
+  // Waits for the frame in flight and shows it: the end of a run, or a
+  // measurement that must count finished frames only.
+  void completeFrame();
+  // Passes the time until `deadline` (the wait for the frame-rate cap),
+  // showing the frame in flight as soon as it is done.
+  void idleUntil(std::chrono::steady_clock::time_point deadline);
 
   Window& window() { return *window_; }
   Renderer& renderer() { return *renderer_; }
@@ -78,6 +90,9 @@ class RenderSystem : public WorldSystem {
   void readInput(World& world);
   void updateScreen(World& world);
   void adaptResolution(float frameSeconds);
+  // Shows the frame in flight if it is done within `seconds` (a negative
+  // time waits until it is); false while it is still at work.
+  bool showFrameIfDone(double seconds);
 
   Options options_;
   std::unique_ptr<Window> window_;
@@ -86,7 +101,8 @@ class RenderSystem : public WorldSystem {
   RenderLists lists_;
   bool listsCollected_ = false;
   std::chrono::steady_clock::time_point lastFrame_;
-  std::chrono::steady_clock::time_point frameStart_ = std::chrono::steady_clock::now();
+  FrameCost cost_;
+  bool inFlight_ = false;  // submitted, not yet shown
   bool screenshotWritten_ = false;
   bool showNavMesh_ = false;
   std::vector<std::pair<Vec3, Vec3>> navEdges_;  // the baked mesh's outlines, read once

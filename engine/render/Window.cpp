@@ -16,6 +16,12 @@ struct Window::Impl {
   Options options;
   bool gles = false;
   int offscreenWidth = 0, offscreenHeight = 0;
+  GLsync submitted = nullptr;  // the end of the frame in flight
+
+  void forgetSubmitted() {
+    if (submitted) glDeleteSync(submitted);
+    submitted = nullptr;
+  }
 };
 
 bool Window::displayAvailable() {
@@ -69,7 +75,11 @@ Window::Window(const Options& options) : impl_(std::make_unique<Impl>()) {
 }
 
 Window::~Window() {
-  if (impl_->context) SDL_GL_DeleteContext(impl_->context);
+  if (impl_->context) {
+    makeCurrent();
+    impl_->forgetSubmitted();
+    SDL_GL_DeleteContext(impl_->context);
+  }
   if (impl_->window) SDL_DestroyWindow(impl_->window);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
@@ -119,6 +129,27 @@ void Window::present() {
 }
 
 void Window::finish() { glFinish(); }
+
+void Window::submit() {
+  impl_->forgetSubmitted();
+  impl_->submitted = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+  glFlush();
+}
+
+bool Window::submittedDone(double seconds) {
+  if (!impl_->submitted) return true;
+  if (seconds < 0.0) {
+    glFinish();
+  } else {
+    const auto ns = static_cast<GLuint64>(seconds * 1e9);
+    const GLenum r = glClientWaitSync(impl_->submitted, 0, ns);
+    if (r == GL_TIMEOUT_EXPIRED) return false;
+    // A wait that failed must not pass for a frame that is done.
+    if (r == GL_WAIT_FAILED) glFinish();
+  }
+  impl_->forgetSubmitted();
+  return true;
+}
 
 void Window::setVsync(bool on) {
   if (SDL_GL_SetSwapInterval(on ? 1 : 0) != 0 && on) SDL_GL_SetSwapInterval(0);

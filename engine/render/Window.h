@@ -37,9 +37,17 @@ class Window {
   std::string videoDriver() const;  // SDL's: "x11", "wayland", "offscreen"...
 
   void makeCurrent();
+  // Shows the frame drawn (a window swaps; an offscreen surface has nothing
+  // to show and waits for the frame instead).
   void present();
   // Waits until everything drawn so far is done.
   void finish();
+  // Sends the frame's commands to the GPU without waiting for them, and
+  // marks their end, so that the program can go on while the GPU works.
+  void submit();
+  // True once the commands submitted last are done (or none are pending),
+  // waiting up to `seconds` for them; a negative time waits until they are.
+  bool submittedDone(double seconds);
   void setVsync(bool on);
 
   // True when a display server is reachable for a real window.

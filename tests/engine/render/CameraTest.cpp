@@ -24,6 +24,38 @@ TEST(CameraTest, MainCameraIsTheFlaggedOneOrElseTheFirstActiveEnabledOne) {
   EXPECT_EQ(Camera::mainCamera(world), nullptr);
 }
 
+// The cameras are kept as they are switched on, but chosen in scene order,
+// and only from their own world.
+TEST(CameraTest, MainCameraFollowsSceneOrderNotTheOrderCamerasWereSwitchedOn) {
+  World other;
+  other.createObject("Elsewhere").addComponent<Camera>().main = true;
+  World world;
+  SceneObject& first = world.createObject("First");
+  SceneObject& second = world.createObject("Second");
+  Camera& b = second.addComponent<Camera>();
+  Camera& a = world.createObject("Eye", &first).addComponent<Camera>();
+  a.main = b.main = true;
+  EXPECT_EQ(Camera::mainCamera(world), &a);
+  a.object().setParent(&second);  // under second, which holds b: after it
+  EXPECT_EQ(Camera::mainCamera(world), &b);
+  b.setEnabled(false);
+  EXPECT_EQ(Camera::mainCamera(world), &a);
+  b.setEnabled(true);  // switched on last, still first in scene order
+  EXPECT_EQ(Camera::mainCamera(world), &b);
+  world.destroyImmediately(second);
+  EXPECT_EQ(Camera::mainCamera(world), nullptr);
+}
+
+TEST(CameraTest, NoCameraOutlivesItsWorld) {
+  {
+    World gone;
+    gone.createObject("Cam").addComponent<Camera>();
+  }
+  World world;
+  EXPECT_EQ(Camera::mainCamera(world), nullptr);
+  EXPECT_EQ(Camera::viewCamera(world), nullptr);
+}
+
 TEST(CameraTest, CentreRayStartsOnTheNearPlaneAlongTheViewAxis) {
   World world;
   world.setScreen({1280, 720, 96});

@@ -1,0 +1,53 @@
+#include "engine/render/FrameCost.h"
+
+#include <gtest/gtest.h>
+
+using namespace hush::render;
+
+namespace {
+
+using ms = std::chrono::milliseconds;
+
+// A frame's cost while the next update overlaps the GPU's work: its draw
+// calls plus the longer of the update and the GPU's part, never the wait for
+// the frame-rate cap that came between.
+TEST(FrameCostTest, DrawPlusTheLongerOfUpdateAndGpuWork) {
+  struct Case {
+    const char* what;
+    int updateMs, drawMs;
+    bool seenAtWork;
+    int doneAfterSubmitMs;
+    float expectedMs;
+  } cases[] = {
+      {"found done after the cap's wait: the GPU kept within the update", 5, 2, false, 30, 7},
+      {"waited for: the GPU's work is the cost", 5, 2, true, 20, 22},
+      {"seen at work but done before the update was", 5, 2, true, 3, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FrameCost cost;
+    const auto t0 = FrameCost::Clock::time_point{} + ms(1000);
+    cost.updateBegan(t0);
+    cost.updateEnded(t0 + ms(c.updateMs));
+    cost.drawBegan(t0 + ms(c.updateMs + 4));  // after a wait for the frame before
+    const auto submitted = t0 + ms(c.updateMs + 4 + c.drawMs);
+    cost.submitted(submitted);
+    if (c.seenAtWork) cost.seenUnfinished();
+    EXPECT_NEAR(cost.done(submitted + ms(c.doneAfterSubmitMs)) * 1000.0f, c.expectedMs, 1e-3f);
+  }
+}
+
+// Seeing a frame at work belongs to that frame only.
+TEST(FrameCostTest, NextSubmissionForgetsThatTheFrameBeforeWasSeenAtWork) {
+  FrameCost cost;
+  const auto t0 = FrameCost::Clock::time_point{} + ms(1000);
+  cost.updateBegan(t0);
+  cost.updateEnded(t0 + ms(1));
+  cost.drawBegan(t0 + ms(1));
+  cost.submitted(t0 + ms(2));
+  cost.seenUnfinished();
+  cost.submitted(t0 + ms(3));
+  EXPECT_NEAR(cost.done(t0 + ms(40)) * 1000.0f, 3.0f, 1e-3f);  // draw 2, update 1
+}
+
+}  // namespace
