@@ -12,8 +12,10 @@
 
 #include "bench/ConsoleOptions.h"
 #include "engine/core/Utf8.h"
+#include "engine/ui/text/TextReveal.h"
 #include "game/text/RtlTextShaper.h"
 #include "game/text/Utf8ShapingLoop.h"
+#include "game/ui/DialogSystem.h"
 
 namespace {
 
@@ -67,6 +69,44 @@ void BM_RtlTextShaperIntoBuffer(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * totalBytes()));
 }
 BENCHMARK(BM_RtlTextShaperIntoBuffer);
+
+// A dialog line as the subtitle takes it: its typing time, the line shaped
+// into a string kept from line to line and swapped into the label's, and
+// its reveal set up and the first letter counted, as on the line's first
+// frame. Each later frame counts on from there (BM_DialogReveal).
+void BM_DialogLine(benchmark::State& state) {
+  std::string label, shaped;
+  hush::ui::RevealSteps steps;
+  for (auto _ : state) {
+    for (const std::string& line : kLines) {
+      benchmark::DoNotOptimize(DialogSystem::TypingSeconds(line));
+      RtlTextShaper::FixTextForDisplay(line, true, shaped);
+      label.swap(shaped);
+      steps.start(label, true);
+      benchmark::DoNotOptimize(steps.charactersIn(label, 1));
+    }
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * totalBytes()));
+}
+BENCHMARK(BM_DialogLine);
+
+// Every letter of every line typed one by one, the shaped lines ready: the
+// reveal's cost for each frame that shows a new letter.
+void BM_DialogReveal(benchmark::State& state) {
+  std::vector<std::string> shaped;
+  for (const std::string& line : kLines) shaped.push_back(RtlTextShaper::FixTextForDisplay(line, true));
+  hush::ui::RevealSteps steps;
+  std::size_t letters = 0;
+  for (auto _ : state) {
+    for (const std::string& line : shaped) {
+      steps.start(line, true);
+      for (std::size_t n = 1; n <= steps.total(); ++n) benchmark::DoNotOptimize(steps.charactersIn(line, n));
+      letters += steps.total();
+    }
+  }
+  state.counters["letters"] = benchmark::Counter(static_cast<double>(letters), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_DialogReveal);
 
 // The character-at-a-time path that processors without 512-bit byte
 // permutes take, for reference.
@@ -185,6 +225,13 @@ int main(int argc, char** argv) {
     if (const double stepwise = reporter.time("BM_RtlTextShaperStepwise"); stepwise > 0) {
       std::printf("  (one character at a time, as without 512-bit byte permutes: %.1fx)\n",
                   reporter.time("BM_FriBidiJoinAndShape") / stepwise);
+    }
+    if (const double dialog = reporter.time("BM_DialogLine"); dialog > 0) {
+      const double ratio = reporter.time("BM_FriBidiJoinAndShape") / dialog;
+      std::printf(
+          "A dialog line (typing time, shaping, reveal set up) is %.1fx faster than FriBidi joining and "
+          "shaping (goal: at least 10x) - %s\n",
+          ratio, ratio >= 10.0 ? "met" : "NOT met");
     }
     if (const double full = reporter.time("BM_FriBidiWithParagraphLevels"); full > 0) {
       std::printf("RtlTextShaper is %.1fx faster than FriBidi with paragraph levels, joining and shaping\n",

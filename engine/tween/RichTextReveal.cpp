@@ -26,12 +26,15 @@ std::size_t decode(std::string_view s, std::size_t i, char32_t& cp) {
   return len;
 }
 
-// Marks drawn on the letter before them: revealed together with it.
-bool combining(char32_t c) {
+}  // namespace
+
+bool RichTextReveal::isCombining(char32_t c) {
   return (c >= 0x0300 && c <= 0x036F) || (c >= 0x0610 && c <= 0x061A) || (c >= 0x064B && c <= 0x065F) || c == 0x0670 ||
          (c >= 0x06D6 && c <= 0x06DC) || (c >= 0x06DF && c <= 0x06E4) || c == 0x06E7 || c == 0x06E8 ||
          (c >= 0x06EA && c <= 0x06ED) || c == 0x200D || (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0xFE20 && c <= 0xFE2F);
 }
+
+namespace {
 
 std::string lower(std::string_view s) {
   std::string out(s);
@@ -84,7 +87,7 @@ RichTextReveal::RichTextReveal(std::string_view s) {
     while (i + len < s.size()) {
       char32_t next = 0;
       const std::size_t l = decode(s, i + len, next);
-      if (!combining(next)) break;
+      if (!isCombining(next)) break;
       len += l;
     }
     tokens_.push_back({Token::Char, std::string(s.substr(i, len)), {}});

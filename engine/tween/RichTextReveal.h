@@ -17,6 +17,9 @@ class RichTextReveal {
  public:
   explicit RichTextReveal(std::string_view text);
 
+  // Marks drawn on the character before them, revealed together with it.
+  static bool isCombining(char32_t c);
+
   std::size_t visibleCount() const { return visibleCount_; }
   // The text with the first n visible characters (n is clamped).
   std::string prefix(std::size_t n) const;

@@ -4,6 +4,7 @@
 #include "engine/core/World.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/tween/Tweens.h"
+#include "game/audio/SoundManager.h"
 #include "game/player/PlayerCameraHeadBob.h"
 #include "game/player/PlayerMovementController.h"
 #include "game/ui/TaskSystem.h"
@@ -22,6 +23,8 @@ void HidePlace::Interact() {
   Interactable::Interact();
   if (isPlayerHide || !player || !hidePlace) return;
   playerLastPosition = player->transform().position();
+  if (hideClip)
+    AudioSystem::SoundManager::Instance().PlaySFX(hideClip, &object(), 0.8f, false, 1.0f, true, 0.0f, 20.0f, false);
   Ref<HidePlace> self(this);
   player->ChangePlayerPosition(hidePlace->transform().position(), [self] {
     if (self) self->entered();
@@ -74,6 +77,7 @@ HUSH_REGISTER_TYPES(registerHidePlace) {
       .field("vertical", &HidePlace::vertical)
       .field("hidePlace", &HidePlace::hidePlace)
       .field("HelpPointObj", &HidePlace::HelpPointObj)
+      .field("hideClip", &HidePlace::hideClip)
       .state("isPlayerHide", &HidePlace::isPlayerHide)
       .op("SetIsPlayerHide", &HidePlace::SetIsPlayerHide);
 }

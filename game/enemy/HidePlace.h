@@ -5,6 +5,9 @@
 // back to where they stood. The place's "HideBox" volume is what hides the
 // player from the enemy's sight.
 
+#include <memory>
+
+#include "engine/audio/AudioClip.h"
 #include "engine/core/Sequence.h"
 #include "engine/math/Math.h"
 #include "game/world/Interactable.h"
@@ -23,6 +26,8 @@ class HidePlace : public Interactable {
   hush::Ref<PlayerCameraHeadBob> playerCameraHeadBob;
   hush::Vec3 playerLastPosition{0, 0, 0};
   bool isPlayerHide = false;
+  // Played from the place as the player goes in (the exit button has its own click); may be empty.
+  std::shared_ptr<hush::AudioClip> hideClip;
 
   // The height scale of a player lying in a low hiding place.
   static constexpr float kLowScale = 0.2f;

@@ -31,7 +31,7 @@ TweenHandle whiten(ui::UiImage& tile, float duration) {
       Vec3(1.0f), duration);
 }
 
-void playTap(const std::shared_ptr<AudioClip>& clip) {
+void playSound(const std::shared_ptr<AudioClip>& clip) {
   AudioSystem::SoundManager::Instance().PlaySFX(clip, nullptr, 1.0f, false, 1.0f, false, 0.0f, 20.0f, false);
 }
 
@@ -103,7 +103,7 @@ Sequence KidKeySystem::showHide() {
 }
 
 void KidKeySystem::SelectGrid(ui::UiImage& Grid) {
-  playTap(tapSFX);
+  playSound(tapSFX);
   auto it = std::find(Selected.begin(), Selected.end(), Ref<ui::UiImage>(&Grid));
   if (it != Selected.end()) {
     tween::fadeTo(Grid, kFaint, 0.5f);
@@ -152,6 +152,7 @@ void KidKeySystem::Interact() {
     isActive = true;
     inventory.RemoveItem("Battery");
     setIndicator(true);
+    playSound(batteryInSFX);
   }
   if (isActive) {
     if (kidPanel) kidPanel->setActive(true);
@@ -189,6 +190,7 @@ HUSH_REGISTER_TYPES(registerKidKeySystem) {
       .field("targetIndices", &KidKeySystem::targetIndices)
       .field("kidPanel", &KidKeySystem::kidPanel)
       .field("tapSFX", &KidKeySystem::tapSFX)
+      .field("batteryInSFX", &KidKeySystem::batteryInSFX)
       .field("solvedEvent", &KidKeySystem::solvedEvent)
       .op("SystemSetop", &KidKeySystem::SystemSetop)
       .op("CheckComplate", &KidKeySystem::CheckComplate);

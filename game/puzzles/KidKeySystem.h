@@ -29,6 +29,8 @@ class KidKeySystem : public Interactable {
   std::string targetIndices;  // cell indices joined by "-"
   hush::Ref<hush::SceneObject> kidPanel;
   std::shared_ptr<hush::AudioClip> tapSFX;
+  // Played as the battery goes into the device; may be empty.
+  std::shared_ptr<hush::AudioClip> batteryInSFX;
   hush::reflect::EventList solvedEvent;
   bool active = false;   // the tiles are shown
   bool loading = false;  // nothing reads it

@@ -5,21 +5,11 @@
 #include "engine/media/CutsceneDirector.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/text/TextReveal.h"
+#include "engine/ui/text/TextSummary.h"
 #include "game/audio/SoundManager.h"
 #include "game/text/RtlTextShaper.h"
 
 using namespace hush;
-
-namespace {
-
-// The typing time counts 16-bit units of the logical text, so a letter
-// outside the Basic Multilingual Plane takes two steps.
-std::size_t utf16Length(const std::string& text) {
-  if (auto u = utf8::toUtf16(text)) return u->size();
-  return text.size();
-}
-
-}  // namespace
 
 void DialogSystem::onFirstFrame() {
   if (instance.get() != this) return;
@@ -49,31 +39,48 @@ void DialogSystem::Reset() {
   ResetDialogs();
 }
 
+float DialogSystem::TypingSeconds(std::string_view text) {
+  if (const ui::TextSummary t = ui::TextSummary::of(text); t.plain)
+    return static_cast<float>(t.codePoints) * SecondsPerCharacter;
+  std::size_t units = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    const utf8::Decoded d = utf8::decodeAt(text, i);
+    if (!d.ok) return static_cast<float>(text.size()) * SecondsPerCharacter;
+    units += d.codePoint > 0xFFFF ? 2 : 1;
+    i += d.length;
+  }
+  return static_cast<float>(units) * SecondsPerCharacter;
+}
+
 void DialogSystem::ResetDialogs() {
   for (Dialog& d : dialogs) d.Active = true;
 }
 
 Sequence DialogSystem::dialogSequence(std::size_t index, std::function<void()> onEnd) {
-  // Copied: the list may be edited while the line plays.
-  const std::string text = dialogs[index].Text;
+  // Shaped now: the list may be edited while the line plays.
+  const std::string& text = dialogs[index].Text;
+  const bool typed = !text.empty();
+  const float typing = TypingSeconds(text);
+  RtlTextShaper::FixTextForDisplay(text, true, shapedLine_);
   if (auto* sound = AudioSystem::SoundManager::TryGetInstance())
     sound->PlaySFX(dialogs[index].Sound, nullptr, 1.0f, false, 1.0f, false, 0.0f, 20.0f, false);
   else
     log::warning("DialogSystem: no SoundManager; the voice of '" + dialogs[index].Key + "' is not played.");
-  if (!text.empty()) co_await nextFrame();
+  if (typed) co_await nextFrame();
 
   if (dialogText) {
     tween::kill(dialogText.get());
-    dialogText->text.clear();
+    // The label takes the shaped line and hands back its old storage for
+    // the next one.
+    dialogText->text.swap(shapedLine_);
   }
   if (dialogAudioSoruce) dialogAudioSoruce->play();
   if (index < dialogs.size()) dialogs[index].Active = !dialogs[index].PlayOnce;
   setPanelShown(true);
 
-  const float typing = static_cast<float>(utf16Length(text)) * SecondsPerCharacter;
   if (dialogText) {
     Ref<AudioSource> typingSound = dialogAudioSoruce;
-    ui::revealText(*dialogText, RtlTextShaper::FixTextForDisplay(text, true), typing).onComplete([typingSound] {
+    ui::revealText(*dialogText, typing).onComplete([typingSound] {
       if (typingSound) typingSound->stop();
     });
   }

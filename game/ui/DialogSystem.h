@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/audio/AudioSource.h"
@@ -34,6 +35,11 @@ class DialogSystem : public PersistentSingleton<DialogSystem> {
   void Reset();
   void ResetDialogs();
 
+  // How long a line's subtitle types: SecondsPerCharacter for each 16-bit
+  // unit of its logical text (a letter past the Basic Multilingual Plane
+  // takes two), or for each byte of text that is not valid UTF-8.
+  static float TypingSeconds(std::string_view logicalText);
+
  protected:
   // Cut-scenes' dialog keys play through the registered service.
   void onFirstFrame() override;
@@ -41,4 +47,8 @@ class DialogSystem : public PersistentSingleton<DialogSystem> {
  private:
   hush::Sequence dialogSequence(std::size_t index, std::function<void()> onEnd);
   void setPanelShown(bool shown);
+
+  // The next line, shaped; kept from line to line with the label's text so
+  // that typing a line builds no string once both have held one as long.
+  std::string shapedLine_;
 };

@@ -3,6 +3,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/tween/Tweens.h"
+#include "game/audio/SoundManager.h"
 
 using namespace hush;
 
@@ -16,6 +17,8 @@ void Drawer::Interact() {
 void Drawer::slide() {
   if (isMoving) return;
   isMoving = true;
+  if (const auto& clip = slided ? closeClip : openClip)
+    AudioSystem::SoundManager::Instance().PlaySFX(clip, &object(), 0.5f, false, 1.0f, true, 0.0f, 20.0f, false);
   Ref<Drawer> self(this);
   slide_ = tween::localMoveXTo(transform(), slided ? initialDistance : initialDistance + distance, duration)
                .onComplete([self] {
@@ -35,5 +38,7 @@ void Drawer::LoadInitialSavedState() {
 HUSH_REGISTER_TYPES(registerDrawer) {
   registry.component<Drawer, Interactable>("Drawer")
       .field("distance", &Drawer::distance)
-      .field("duration", &Drawer::duration);
+      .field("duration", &Drawer::duration)
+      .field("openClip", &Drawer::openClip)
+      .field("closeClip", &Drawer::closeClip);
 }

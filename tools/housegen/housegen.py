@@ -351,7 +351,9 @@ def kitchen_drawers():
                        slot_on_pick_up("Key Slot", W + "Kitchen Drawers/Drawer/Main Key") +
                        [call("/Story/Tasks", "TaskSystem.CompleteTask", "chest")], BRASS)
     return kit.drawer_cabinet("Kitchen Drawers", [-5.4, 0, 2.6], [0, 180, 0], item("drawer", "drawer", "کشو"), [key],
-                              WOOD, DARK_WOOD, METAL, pulled=0.2)
+                              WOOD, DARK_WOOD, METAL, pulled=0.2,
+                              sounds=with_sound({}, openClip="sounds/sfx/drawer_open.ogg",
+                                                closeClip="sounds/sfx/drawer_close.ogg"))
 
 
 def grid_device():
@@ -369,7 +371,7 @@ def grid_device():
                            call("/Story/Dialogs", "DialogSystem.PlayDialog", "Code"),
                            call("/Story/Tasks", "TaskSystem.CompleteTask", "grid"),
                            *play("Grid Solved")]},
-                      tapSFX="sounds/sfx/keygrid_tile.ogg")
+                      tapSFX="sounds/sfx/keygrid_tile.ogg", batteryInSFX="sounds/sfx/battery_insert.ogg")
     device = kit.grid_device([-9.88, y + 1.35, -3.2], [0, 90, 0], 0.12, grid)
     drawing = mesh("Child's Drawing", [-9.885, y + 1.45, -1.9], [0.01, 0.45, 0.45],
                    mat([1, 1, 1], texture="ui/grid_hint.png"))
@@ -472,7 +474,7 @@ def ingredients():
 EVENT_SOUNDS = {"Click": "sounds/sfx/ui_click.ogg", "Potion": "sounds/sfx/potion_pickup.ogg",
                 "Grid Solved": "sounds/sfx/keygrid_solved.ogg", "Lock Open": "sounds/sfx/codelock_open.ogg",
                 "Locked": "sounds/sfx/door_locked.ogg", "Hide Exit": "sounds/sfx/hide_exit.ogg",
-                "Brew": "sounds/sfx/lab_brew.ogg", "Battery In": "sounds/sfx/battery_insert.ogg"}
+                "Brew": "sounds/sfx/lab_brew.ogg"}
 
 
 def play(name):
@@ -554,11 +556,15 @@ def lab():
 
 # ---- enemy, hiding places -----------------------------------------------------------------
 
+HIDE_CLIP = "sounds/sfx/hide_enter.ogg"
+
+
 def hide_place(name, pos, turn, kind, data, help_point="/World Objects/Hide Help"):
     """An upright wardrobe or cupboard (open to the front, its inside a
     "HideBox" volume) or a bed with room under it (a low one)."""
     if kind == "bed":
-        hp = {"type": "HidePlace", "vertical": False, "hidePlace": "./Under", "Data": data, "HelpPointObj": help_point}
+        hp = with_sound({"type": "HidePlace", "vertical": False, "hidePlace": "./Under", "Data": data,
+                         "HelpPointObj": help_point}, hideClip=HIDE_CLIP)
         return {"name": name, "tag": "HideBox", "position": pos, "rotation": [0, turn, 0],
                 "components": [{"type": "BoxCollider", "isTrigger": True, "size": [1.5, 0.45, 2.1], "center": [0, 0.23, 0]},
                                hp],
@@ -570,7 +576,8 @@ def hide_place(name, pos, turn, kind, data, help_point="/World Objects/Hide Help
                              *[mesh("Leg %d" % i, [sx * 0.75, 0.21, sz * 1.02], [0.06, 0.42, 0.06], DARK_WOOD)
                                for i, (sx, sz) in enumerate(((-1, -1), (1, -1), (-1, 1), (1, 1)))]]}
     width, height = (1.2, 2.1) if kind == "wardrobe" else (0.9, 2.0)
-    hp = {"type": "HidePlace", "vertical": True, "hidePlace": "./Inside", "Data": data, "HelpPointObj": help_point}
+    hp = with_sound({"type": "HidePlace", "vertical": True, "hidePlace": "./Inside", "Data": data,
+                     "HelpPointObj": help_point}, hideClip=HIDE_CLIP)
     return {"name": name, "tag": "HideBox", "position": pos, "rotation": [0, turn, 0],
             "components": [{"type": "BoxCollider", "isTrigger": True, "size": [width - 0.1, height - 0.1, 0.75],
                             "center": [0, height / 2, 0]}, hp],

@@ -103,13 +103,15 @@ def main_key(data, on_picked_up, brass):
                          mesh("Blade", [0.03, 0, 0], [0.1, 0.015, 0.02], brass)]}
 
 
-def drawer_cabinet(name, pos, rot, drawer_data, contents, wood, front, metal, pulled=0.0):
+def drawer_cabinet(name, pos, rot, drawer_data, contents, wood, front, metal, pulled=0.0, sounds=None):
     """A waist-high cabinet with one drawer; local +X points out of its front,
     so the drawer slides out along its own x axis. pulled: how far the drawer
-    stands open at the start."""
+    stands open at the start. sounds: the Drawer's clip fields (openClip,
+    closeClip) to set."""
     drawer = {"name": "Drawer", "position": [round(0.02 + pulled, 4), 0.55, 0],
               "components": [{"type": "BoxCollider", "size": [0.46, 0.16, 0.7]},
-                             {"type": "Drawer", "distance": 0.38, "duration": 0.6, "Data": drawer_data}],
+                             {"type": "Drawer", "distance": 0.38, "duration": 0.6, "Data": drawer_data,
+                              **(sounds or {})}],
               "children": [mesh("Tray", [0, 0, 0], [0.44, 0.14, 0.68], wood),
                            mesh("Front", [0.235, 0, 0], [0.03, 0.18, 0.74], front),
                            mesh("Handle", [0.26, 0, 0], [0.02, 0.03, 0.2], metal), *contents]}
@@ -467,27 +469,51 @@ def rounded(w, h, r, x, y):
     return max(0.0, min(1.0, r - math.hypot(dx, dy) + 0.5))
 
 
-# Seven segments: a top, b top right, c bottom right, d bottom, e bottom left, f top left, g middle.
-SEGMENTS = {0: "abcdef", 1: "bc", 2: "abged", 3: "abgcd", 4: "fgbc", 5: "afgcd", 6: "afgedc", 7: "abc",
-            8: "abcdefg", 9: "abcdfg"}
+def _circle(cu, cv, ru, rv, start=0.0, end=360.0, steps=24):
+    return [(cu + ru * math.cos(math.radians(start + (end - start) * i / steps)),
+             cv + rv * math.sin(math.radians(start + (end - start) * i / steps))) for i in range(steps + 1)]
+
+
+# The Persian digits as strokes in a box (u right, v down, both 0..1), so the
+# lock's wheels read as the child's board and the game's texts do.
+PERSIAN_DIGITS = {
+    0: [_circle(0.5, 0.55, 0.1, 0.06)],
+    1: [[(0.56, 0.02), (0.48, 1.0)]],
+    2: [[(0.42, 1.0), (0.3, 0.06), (0.42, 0.26), (0.62, 0.24), (0.76, 0.0)]],
+    3: [[(0.42, 1.0), (0.24, 0.06), (0.34, 0.26), (0.48, 0.22), (0.52, 0.05), (0.6, 0.26), (0.72, 0.22),
+         (0.8, 0.0)]],
+    4: [[(0.68, 0.02), (0.22, 0.1), (0.44, 0.3), (0.2, 0.46), (0.64, 0.58)], [(0.68, 0.02), (0.6, 1.0)]],
+    5: [_circle(0.5, 0.62, 0.32, 0.36, -60, 240) + [(0.5, 0.42), (0.34, 0.31)]],
+    6: [[(0.22, 0.06), (0.34, 0.22), (0.56, 0.22), (0.64, 0.36), (0.6, 1.0)]],
+    7: [[(0.14, 0.04), (0.5, 1.0), (0.86, 0.04)]],
+    8: [[(0.14, 1.0), (0.5, 0.04), (0.86, 1.0)]],
+    9: [_circle(0.44, 0.26, 0.24, 0.2), [(0.68, 0.26), (0.62, 1.0)]],
+}
+
+
+def _distance_to_segment(x, y, a, b):
+    dx, dy = b[0] - a[0], b[1] - a[1]
+    k = ((x - a[0]) * dx + (y - a[1]) * dy) / (dx * dx + dy * dy or 1.0)
+    k = max(0.0, min(1.0, k))
+    return math.hypot(x - a[0] - k * dx, y - a[1] - k * dy)
 
 
 def digit_face(n):
+    """A lock wheel's face: Persian digit n lit on a dark rounded tile."""
     w, h = 96, 128
-    on = SEGMENTS[n]
     t = 9  # stroke
-    x0, x1, y0, ym, y1 = 26, 70, 20, 64, 108
-    bars = {"a": (x0, y0 - t / 2, x1, y0 + t / 2), "g": (x0, ym - t / 2, x1, ym + t / 2),
-            "d": (x0, y1 - t / 2, x1, y1 + t / 2), "f": (x0 - t / 2, y0, x0 + t / 2, ym),
-            "e": (x0 - t / 2, ym, x0 + t / 2, y1), "b": (x1 - t / 2, y0, x1 + t / 2, ym),
-            "c": (x1 - t / 2, ym, x1 + t / 2, y1)}
+    x0, x1, y0, y1 = 26, 70, 20, 108
+    segments = []
+    for line in PERSIAN_DIGITS[n]:
+        pts = [(x0 + u * (x1 - x0), y0 + v * (y1 - y0)) for u, v in line]
+        segments += list(zip(pts, pts[1:]))
+    dark, lit = (34, 30, 27), (240, 214, 150)
 
     def px(x, y):
         body = rounded(w, h, 14, x, y)
-        lit = any(s in on and bx0 <= x + 0.5 <= bx1 and by0 <= y + 0.5 <= by1
-                  for s, (bx0, by0, bx1, by1) in bars.items())
-        base = (34, 30, 27) if not lit else (240, 214, 150)
-        return (*base, 255 * body)
+        d = min(_distance_to_segment(x + 0.5, y + 0.5, a, b) for a, b in segments)
+        on = max(0.0, min(1.0, t / 2 - d + 0.5))
+        return (*(round(c0 + (c1 - c0) * on) for c0, c1 in zip(dark, lit)), 255 * body)
 
     return w, h, px
 
@@ -544,14 +570,17 @@ def lock_panel(path, password, faces, tap_sfx, on_correct, title, close):
                "components": [centred([-240 + i * 160, -10], [130, 173]),
                               {"type": "UiImage", "sprite": faces[0]}, {"type": "Button", "targetGraphic": "."}]}
               for i in range(4)]
+    # The close button sits beside the title: the panel's lower edge stays
+    # above the subtitle box (bottom-anchored, 260 to 410 units up), so a
+    # line spoken while the lock is open hides neither the button nor a wheel.
     return {"name": path.rsplit("/", 1)[1], "active": False,
-            "components": [centred([0, 40], [860, 560]), {"type": "UiImage", "color": [0.05, 0.045, 0.04, 0.94]},
+            "components": [centred([0, 100], [860, 440]), {"type": "UiImage", "color": [0.05, 0.045, 0.04, 0.94]},
                            {"type": "PointerPanel"},
                            {"type": "LockSystem", "password": password, "sprites": faces, "tapSFX": tap_sfx,
                             "onCorrectPassword": [*on_correct, *close_lock]}],
-            "children": [text("Title", title, 54, [0, 210], [800, 90]),
-                         {"name": "Wheels", "components": [centred([0, 0], [800, 240])], "children": wheels},
-                         panel_button("Close", close, [0, -200], [300, 100], close_lock)]}
+            "children": [text("Title", title, 54, [90, 150], [580, 90]),
+                         {"name": "Wheels", "components": [centred([0, -60], [800, 240])], "children": wheels},
+                         panel_button("Close", close, [-320, 150], [180, 90], close_lock)]}
 
 
 def grid_panel(path, tile_sprite, title, close, extra=()):

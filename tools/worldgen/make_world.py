@@ -56,7 +56,8 @@ def cabinet_with_drawer():
     key = kit.main_key(item("mainkey", "mainkey", "کلید اصلی"),
                        slot_on_pick_up("Key Slot", "Drawer Cabinet/Drawer/Main Key") + [complete_task("Find")], BRASS)
     return kit.drawer_cabinet("Drawer Cabinet", [3.72, 0, -1.6], [0, 180, 0], item("drawer", "drawer", "کشو"), [key],
-                              WOOD, DARK_WOOD, METAL)
+                              WOOD, DARK_WOOD, METAL,
+                              sounds={"openClip": P + "sounds/drawer_open.ogg", "closeClip": P + "sounds/drawer_close.ogg"})
 
 
 def hinged(name, at, width, height, data, locked, extra_on_interact=()):
@@ -88,6 +89,7 @@ def world_objects():
     grid = {"type": "KidKeySystem", "content": "/World HUD/Grid Panel/Content",
             "returnBtn": "/World HUD/Grid Panel/Close", "targetIndices": "1-3-5-7",
             "kidPanel": "/World HUD/Grid Panel", "tapSFX": P + "sounds/tile.ogg",
+            "batteryInSFX": P + "sounds/battery_in.ogg",
             "Data": item("grid", "grid", "دستگاه کلید"),
             "solvedEvent": [call("/World HUD/Grid Panel/Code Hint", "SceneObject.SetActive", True)]}
     grid_device = kit.grid_device([-3.95, 1.35, -2.6], [0, 90, 0], 0.1, grid)

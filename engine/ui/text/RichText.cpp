@@ -94,6 +94,34 @@ bool RichText::parseColor(std::u32string_view value, Color& out) {
   return false;
 }
 
+bool RichText::takeTag(std::u32string_view body, OpenTags& open) {
+  if (body.empty()) return false;
+  const bool closing = body[0] == '/';
+  if (closing) body.remove_prefix(1);
+  const std::size_t eq = body.find(U'=');
+  const std::string name = lowerAscii(body.substr(0, eq));
+  auto close = [](int& n) { return n > 0 ? (--n, true) : false; };
+  if (closing) {
+    if (eq != std::u32string_view::npos) return false;
+    if (name == "color") return close(open.color);
+    if (name == "size") return close(open.size);
+    if (name == "b") return close(open.bold);
+    if (name == "i") return close(open.italic);
+    return false;
+  }
+  if (eq == std::u32string_view::npos) {
+    if (name == "b") return ++open.bold, true;
+    if (name == "i") return ++open.italic, true;
+    return false;
+  }
+  const std::u32string_view value = body.substr(eq + 1);
+  Color c;
+  if (name == "color" && parseColor(value, c)) return ++open.color, true;
+  // A percentage of any positive size is positive: the base does not matter.
+  if (name == "size" && parseSize(unquote(lowerAscii(value)), 1.0f)) return ++open.size, true;
+  return false;
+}
+
 std::vector<StyledChar> RichText::plain(std::u32string_view text, const TextStyle& base) {
   std::vector<StyledChar> out;
   out.reserve(text.size());

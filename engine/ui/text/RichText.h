@@ -39,6 +39,15 @@ class RichText {
   // No tags: every character in the base style.
   static std::vector<StyledChar> plain(std::u32string_view text, const TextStyle& base);
 
+  // Tags of each kind open at a point of a text, for a caller that walks
+  // the tags without styling the characters (a text reveal counting them).
+  struct OpenTags {
+    int color = 0, size = 0, bold = 0, italic = 0;
+  };
+  // True when the text between '<' and '>' is a tag parse would take out of
+  // a text with `open` tags before it; then `open` counts it.
+  static bool takeTag(std::u32string_view body, OpenTags& open);
+
   // "#RGB", "#RGBA", "#RRGGBB", "#RRGGBBAA" or a colour name; false if none.
   static bool parseColor(std::u32string_view value, Color& out);
 };

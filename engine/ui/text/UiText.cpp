@@ -1,5 +1,7 @@
 #include "engine/ui/text/UiText.h"
 
+#include <utility>
+
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/text/FontSet.h"
@@ -26,9 +28,8 @@ const FontSet& UiText::fontsFor() {
   return *withFont_;
 }
 
-UiText::Key UiText::currentKey(float scale) {
-  Key k;
-  k.text = text;
+void UiText::fillKey(Key& k, float scale) {
+  k.text.assign(text);
   k.fontSize = fontSize;
   k.lineSpacing = lineSpacing;
   k.scale = scale;
@@ -38,14 +39,15 @@ UiText::Key UiText::currentKey(float scale) {
   k.richText = richText;
   k.alignment = alignment;
   k.verticalAlignment = verticalAlignment;
-  if (RectTransform* r = rectTransform()) k.size = r->size() * scale;
+  RectTransform* r = rectTransform();
+  k.size = r ? r->size() * scale : Vec2(0, 0);
   k.font = font.get();
   k.atlasGeneration = atlas_->generation();
-  return k;
 }
 
 const TextLayoutResult& UiText::layout(float scale) {
-  Key k = currentKey(scale);
+  Key& k = probe_;
+  fillKey(k, scale);
   if (hasLayout_ && k == key_) return layout_;
   TextLayoutOptions o;
   o.size = k.size;
@@ -61,7 +63,7 @@ const TextLayoutResult& UiText::layout(float scale) {
   o.lineSpacing = lineSpacing;
   layout_ = TextLayout::build(std::string_view(text), o, fontsFor(), *atlas_);
   k.atlasGeneration = layout_.atlasGeneration;
-  key_ = std::move(k);
+  std::swap(key_, probe_);
   hasLayout_ = true;
   return layout_;
 }

@@ -63,7 +63,8 @@ class UiText : public UiGraphic {
     std::uint64_t atlasGeneration = 0;
     bool operator==(const Key&) const = default;
   };
-  Key currentKey(float scale);
+  // The fields as they are now, into `k`, reusing its text's storage.
+  void fillKey(Key& k, float scale);
 
   const FontSet& fontsFor();
 
@@ -72,6 +73,9 @@ class UiText : public UiGraphic {
   const Font* withFontOf_ = nullptr;
   GlyphAtlas* atlas_ = nullptr;
   Key key_;
+  // The key compared each draw, kept so that a long text is not copied anew
+  // every frame (a subtitle typing draws every frame).
+  Key probe_;
   bool hasLayout_ = false;
   TextLayoutResult layout_;
 };

@@ -59,14 +59,22 @@ struct Hideout : PlayerRig {
   }
   void runFor(float seconds) { step(static_cast<int>(seconds / kFrame + 0.5f)); }
   void pressExit() { exit->getComponent<ui::Button>()->press(); }
+  int playing(const std::string& clip) const {
+    int n = 0;
+    for (const auto& s : sound->activeSFXSources)
+      if (s && s->playing() && s->clip && s->clip->name() == clip) ++n;
+    return n;
+  }
 };
 
 }  // namespace
 
 TEST(HidePlaceTest, ALowPlaceShrinksThePlayerFreezesItAndTheExitReturnsItToTheExactSpot) {
   Hideout h(false);
+  h.place->hideClip = std::make_shared<AudioClip>("going in", 1, 24000, std::vector<float>(24000, 0.1f));
   const Vec3 start = h.player->transform().position();
   h.place->Interact();
+  EXPECT_EQ(h.playing("going in"), 1);
   h.runFor(0.45f);
   EXPECT_FALSE(h.place->isPlayerHide) << "moved only behind black";
   h.runFor(0.15f);
@@ -82,6 +90,7 @@ TEST(HidePlaceTest, ALowPlaceShrinksThePlayerFreezesItAndTheExitReturnsItToTheEx
 
   LogCapture log;
   h.place->Interact();  // again, while inside
+  EXPECT_EQ(h.playing("going in"), 1) << "no second sound from inside";
   h.runFor(1.0f);
   EXPECT_TRUE(log.contains("Interacted with Wardrobe"));
   EXPECT_LT(glm::distance(h.player->transform().position(), h.inside->transform().position()), 1e-4f);

@@ -152,6 +152,7 @@ struct GridRig {
     grid->kidPanel = panel;
     grid->targetIndices = target;
     grid->tapSFX = tone("tile", 0.2f);
+    grid->batteryInSFX = tone("battery in", 0.5f);
     probe = &rig.world.createObject("Probe").addComponent<Probe>();
     grid->solvedEvent.add(bumpOf(*probe));
     battery = &rig.place<Battery>("Battery", 1.0f);
@@ -186,15 +187,18 @@ TEST(KidKeySystemTest, TheBatteryPowersTheDeviceForGoodAndOpensThePanel) {
   g.use();
   g.use();
   EXPECT_EQ(g.rig.playing("voice Battery"), 2);
+  EXPECT_EQ(g.rig.playing("battery in"), 0);
   EXPECT_FALSE(g.panel->activeSelf());
   g.rig.inventory->AddItem(g.battery, nullptr);
   g.use();
+  EXPECT_EQ(g.rig.playing("battery in"), 1);
   EXPECT_TRUE(g.light->activeSelf());
   EXPECT_TRUE(g.panel->activeSelf());
   EXPECT_FALSE(g.rig.inventory->IsItemExist("Battery")) << "used up";
   g.panel->setActive(false);
   g.use();
   EXPECT_TRUE(g.panel->activeSelf()) << "powered without the battery";
+  EXPECT_EQ(g.rig.playing("battery in"), 1) << "only the battery going in sounds";
 }
 
 TEST(KidKeySystemTest, FourTilesCoveringTheTargetsSolveItInAnyOrder) {

@@ -131,16 +131,21 @@ TEST(DrawerTest, SlidesOutAndInOncePerPressOfTheKeyOrTheButton) {
   Drawer& drawer = rig.place<Drawer>("Drawer", 1.0f);
   drawer.distance = 0.4f;
   drawer.duration = 0.5f;
+  drawer.openClip = tone("drawer out", 1.0f);
+  drawer.closeClip = tone("drawer in", 1.0f);
   rig.endBuild();
   rig.tick();
   ASSERT_TRUE(drawer.IsInteractable);
   const float shut = drawer.initialDistance;
   rig.pressE();
   rig.pressPrompt();  // while sliding: ignored
+  EXPECT_EQ(rig.playing("drawer out"), 1);
+  EXPECT_EQ(rig.playing("drawer in"), 0);
   rig.step(40);
   EXPECT_TRUE(drawer.slided);
   EXPECT_NEAR(drawer.object().transform().localPosition().x, shut + 0.4f, 1e-4f);
   rig.pressPrompt();
+  EXPECT_EQ(rig.playing("drawer in"), 1);
   rig.step(40);
   EXPECT_FALSE(drawer.slided);
   EXPECT_NEAR(drawer.object().transform().localPosition().x, shut, 1e-4f);

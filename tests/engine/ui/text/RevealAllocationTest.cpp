@@ -1,0 +1,52 @@
+// Counts the program's allocations (operator new is replaced for this test
+// program only) to show that typing a subtitle allocates nothing per frame.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <string>
+
+#include "engine/ui/text/TextReveal.h"
+#include "engine/ui/text/UiText.h"
+#include "tests/engine/ui/UiTestWorld.h"
+
+namespace {
+std::atomic<long> allocations{0};
+}  // namespace
+
+void* operator new(std::size_t n) {
+  ++allocations;
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+using namespace hush::ui;
+
+TEST(RevealAllocation, TypingALineAllocatesNoMorePerFrameThanAStillLabel) {
+  hush::ui::testing::UiTestWorld w;
+  UiText& label = w.rect("Label", 100, 100, 600, 120).object().addComponent<UiText>();
+  // Long enough that a copy of it never fits in a string's own bytes.
+  const std::string line =
+      "ﺻﺪﺍﯼ ﻗﺪﻡ‌ﻫﺎﯾﺶ ﺭﺍ ﻣﯽ‌ﺷﻨﻮﯼ؟ ﻓﻘﻂ ۳۰ ﺛﺎﻧﯿﻪ ﻭﻗﺖ "
+      "ﺩﺍﺭﯾﻢ!";
+  auto framesCost = [&] {
+    const long before = allocations;
+    for (int i = 0; i < 30; ++i) w.step();
+    return allocations - before;
+  };
+  label.text = line;
+  for (int i = 0; i < 5; ++i) w.step();
+  const long still = framesCost();
+  revealText(label, line, 2.0f);
+  for (int i = 0; i < 5; ++i) w.step();
+  const int shownBefore = label.maxVisibleCharacters;
+  EXPECT_EQ(framesCost(), still);
+  EXPECT_GT(label.maxVisibleCharacters, shownBefore) << "letters were typed meanwhile";
+}
+
+}  // namespace
