@@ -261,12 +261,7 @@ class TextTween : public Tween {
 
  protected:
   void apply(float e) override {
-    const std::size_t total = reveal_.visibleCount();
-    std::size_t n = 0;
-    if (e >= 1.0f)
-      n = total;
-    else if (e > 0.0f)
-      n = std::min(total, static_cast<std::size_t>(e * static_cast<float>(total)));
+    const std::size_t n = revealedCount(e, reveal_.visibleCount());
     if (n == shown_) return;
     shown_ = n;
     if (set_) set_(reveal_.prefix(n));
@@ -361,6 +356,12 @@ TweenHandle to(Object* target, std::function<Color()> get, std::function<void(co
                float duration) {
   using T = ValueTween<Color, std::function<void(const Color&)>>;
   return addTo(worldOf(target), std::make_shared<T>(std::move(get), std::move(set), end), duration, target);
+}
+
+std::size_t revealedCount(float e, std::size_t total) {
+  if (e >= 1.0f) return total;
+  if (e <= 0.0f) return 0;
+  return std::min(total, static_cast<std::size_t>(e * static_cast<float>(total)));
 }
 
 TweenHandle text(Object* target, std::function<void(const std::string&)> set, std::string end, float duration) {

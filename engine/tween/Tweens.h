@@ -8,6 +8,7 @@
 // are the same thing. Generic tweens name their own target: a component
 // (an image, a group, a text) or null.
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -97,6 +98,8 @@ TweenHandle to(Object* target, std::function<Color()> get, std::function<void(co
 // <i>, <size=..> and their ends) are never revealed letter by letter, and
 // every string set is well formed. The setter runs when the text changes.
 TweenHandle text(Object* target, std::function<void(const std::string&)> set, std::string end, float duration);
+// How many of a reveal's total steps show at eased progress e (all at 1).
+std::size_t revealedCount(float e, std::size_t total);
 
 // --- by target ----------------------------------------------------------------
 // See TweenSystem: these resolve the target's world and do nothing when it

@@ -77,11 +77,7 @@ TweenHandle revealText(UiText& label, float duration) {
     UiText* t = target.get();
     if (!t) return;
     const std::size_t total = steps.total();
-    std::size_t n = 0;
-    if (e >= 1.0f)
-      n = total;
-    else if (e > 0.0f)
-      n = std::min(total, static_cast<std::size_t>(e * static_cast<float>(total)));
+    const std::size_t n = tween::revealedCount(e, total);
     if (n == shown) return;
     shown = n;
     t->maxVisibleCharacters = n == total ? -1 : steps.charactersIn(t->text, n);
