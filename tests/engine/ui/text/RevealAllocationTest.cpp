@@ -15,6 +15,10 @@ namespace {
 std::atomic<long> allocations{0};
 }  // namespace
 
+// The sanitizer build's allocator is its own: counting is left to the plain build.
+#ifndef __SANITIZE_ADDRESS__
+// GCC cannot tell that these replacements pair malloc with free.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t n) {
   ++allocations;
   if (void* p = std::malloc(n ? n : 1)) return p;
@@ -22,12 +26,16 @@ void* operator new(std::size_t n) {
 }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#endif
 
 namespace {
 
 using namespace hush::ui;
 
 TEST(RevealAllocation, TypingALineAllocatesNoMorePerFrameThanAStillLabel) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "allocations are counted in the build without the address sanitizer";
+#endif
   hush::ui::testing::UiTestWorld w;
   UiText& label = w.rect("Label", 100, 100, 600, 120).object().addComponent<UiText>();
   // Long enough that a copy of it never fits in a string's own bytes.
