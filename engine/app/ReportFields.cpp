@@ -18,7 +18,21 @@ bool readNumber(std::string_view word, double& out) {
   return r.ec == std::errc() && r.ptr == word.data() + word.size() && std::isfinite(out);
 }
 
+ReportFields::Situation& situationReader() {
+  static ReportFields::Situation reader;
+  return reader;
+}
+
 }  // namespace
+
+bool ReportFields::setSituation(Situation situation) {
+  situationReader() = std::move(situation);
+  return true;
+}
+
+std::string ReportFields::situation(const World& world) {
+  return situationReader() ? situationReader()(world) : std::string();
+}
 
 bool ReportFields::add(std::string name, Reader reader) {
   fields()[std::move(name)] = std::move(reader);

@@ -38,6 +38,12 @@ class ReportFields {
   // The value as a script would write it: texts bare, null as none, lists
   // as [a, b].
   static std::string describe(const nlohmann::json& value);
+
+  // What the game would say stands over play right now (a panel shown, the
+  // player caught), for the end of a failed step's line; empty when nothing.
+  using Situation = std::function<std::string(const World&)>;
+  static bool setSituation(Situation situation);
+  static std::string situation(const World& world);
 };
 
 }  // namespace hush::app

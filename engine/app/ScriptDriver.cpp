@@ -215,7 +215,9 @@ ScriptVerbRunner::Progress ScriptDriver::fail(const TimedInputEvent& line, const
                                               std::vector<InputEvent>& out) {
   const InputSystem* input = world_.system<InputSystem>();
   const std::string source = input && input->script() ? input->script()->source() : "<script>";
-  failure_ = printable(source + ":" + std::to_string(line.line) + ": " + problem);
+  const std::string situation = ReportFields::situation(world_);
+  failure_ = printable(source + ":" + std::to_string(line.line) + ": " + problem +
+                       (situation.empty() ? "" : " (" + situation + ")"));
   aim_.release(out);
   if (verb_) verb_->move.release(out);
   verb_.reset();

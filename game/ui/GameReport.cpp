@@ -34,6 +34,16 @@ nlohmann::json panelsShown(const hush::World& world) {
   return shown;
 }
 
+// A failed walkthrough step says so when a panel stands over play.
+std::string situation(const hush::World& world) {
+  const UIController* ui = world.findComponent<UIController>(true);
+  if (!ui) return {};
+  if (ui->loseShown()) return "the player was caught: the lose panel is shown";
+  if (ui->winShown()) return "the game is won: the win panel is shown";
+  if (ui->menuShown()) return "the menu is shown";
+  return {};
+}
+
 hush::SceneObject* interactionButton(const hush::World& world) {
   const UIController* ui = world.findComponent<UIController>(true);
   hush::SceneObject* panel = ui ? ui->interactionPanel.get() : nullptr;
@@ -51,6 +61,7 @@ std::string gameReport(const hush::World& world) {
 [[maybe_unused]] const bool kReported = hush::app::RunReport::contribute("game", gameReport) &&
                                         hush::app::ReportFields::add("task", taskKey) &&
                                         hush::app::ReportFields::add("panel", panelsShown) &&
+                                        hush::app::ReportFields::setSituation(situation) &&
                                         hush::app::ScriptControls::setInteractionButton(interactionButton);
 
 }  // namespace

@@ -76,6 +76,24 @@ TEST(ScriptDriverTest, AStepThatCannotBeDoneEndsTheRunWithItsLine) {
   }
 }
 
+TEST(ScriptDriverTest, AFailedStepSaysWhatStandsOverPlay) {
+  gDoor = "shut";
+  std::string over = "the player was caught";
+  ReportFields::setSituation([&](const World&) { return over; });
+  {
+    Scripted s("expect test.door open\n");
+    s.step(3);
+    EXPECT_EQ(s.failure(), "s.input:1: expected test.door open, found shut (the player was caught)");
+  }
+  over.clear();
+  {
+    Scripted s("expect test.door open\n");
+    s.step(3);
+    EXPECT_EQ(s.failure(), "s.input:1: expected test.door open, found shut") << "nothing over play, nothing added";
+  }
+  ReportFields::setSituation(nullptr);
+}
+
 TEST(ScriptDriverTest, AScriptNamingAnUnknownFieldIsRefusedBeforeItRuns) {
   const InputScript good = InputScript::parse("expect test.door shut\nwait until test.list a\n", "ok.input");
   EXPECT_EQ(ScriptDriver::check(good), "");
