@@ -58,10 +58,9 @@ std::string gameReport(const hush::World& world) {
   return game.dump();
 }
 
-[[maybe_unused]] const bool kReported = hush::app::RunReport::contribute("game", gameReport) &&
-                                        hush::app::ReportFields::add("task", taskKey) &&
-                                        hush::app::ReportFields::add("panel", panelsShown) &&
-                                        hush::app::ReportFields::setSituation(situation) &&
-                                        hush::app::ScriptControls::setInteractionButton(interactionButton);
+[[maybe_unused]] const bool kReported =
+    hush::app::RunReport::contribute("game", gameReport) && hush::app::ReportFields::add("task", taskKey) &&
+    hush::app::ReportFields::add("panel", panelsShown) && hush::app::ReportFields::setSituation(situation) &&
+    hush::app::ScriptControls::setInteractionButton(interactionButton);
 
 }  // namespace
