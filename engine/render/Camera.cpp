@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -37,11 +38,21 @@ std::vector<Camera*> camerasOf(const World& world) {
   std::vector<Camera*> out;
   for (Camera* c : liveCameras())
     if (&c->world() == &world && !c->destroyed()) out.push_back(c);
-  if (out.size() > 1)
-    std::stable_sort(out.begin(), out.end(), [](const Camera* a, const Camera* b) {
-      return sceneOrder(a->object()) < sceneOrder(b->object());
-    });
+  if (out.size() < 2) return out;
+  // Each camera's place is found once, not at every comparison.
+  std::vector<std::pair<std::vector<std::size_t>, Camera*>> keyed;
+  keyed.reserve(out.size());
+  for (Camera* c : out) keyed.emplace_back(sceneOrder(c->object()), c);
+  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (std::size_t i = 0; i < keyed.size(); ++i) out[i] = keyed[i].second;
   return out;
+}
+
+// The one marked main, or else the first in scene order.
+Camera* mainAmong(const std::vector<Camera*>& cameras) {
+  for (Camera* c : cameras)
+    if (c->main) return c;
+  return cameras.empty() ? nullptr : cameras.front();
 }
 
 void forget(Camera* camera) {
@@ -60,16 +71,12 @@ void Camera::onEnable() {
 
 void Camera::onDisable() { forget(this); }
 
-Camera* Camera::mainCamera(const World& world) {
-  const std::vector<Camera*> cameras = camerasOf(world);
-  for (Camera* c : cameras)
-    if (c->main) return c;
-  return cameras.empty() ? nullptr : cameras.front();
-}
+Camera* Camera::mainCamera(const World& world) { return mainAmong(camerasOf(world)); }
 
 Camera* Camera::viewCamera(const World& world) {
-  Camera* best = mainCamera(world);
-  for (Camera* c : camerasOf(world))
+  const std::vector<Camera*> cameras = camerasOf(world);
+  Camera* best = mainAmong(cameras);
+  for (Camera* c : cameras)
     if (best && c->depth > best->depth) best = c;
   return best;
 }
