@@ -11,6 +11,7 @@ struct RenderStats {
   bool shadowMap = false;
   int sceneWidth = 0, sceneHeight = 0;  // pixels the 3D view was drawn at
   int litVariants = 0;                  // lit shader variants built so far
+  int occluded = 0;                     // renderers in view left out as hidden behind walls
 };
 
 }  // namespace hush::render

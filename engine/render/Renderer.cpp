@@ -176,6 +176,7 @@ void Renderer::Impl::render(const World& world, const RenderLists& lists, int wi
 void Renderer::Impl::renderScene(const RenderLists& lists, const Camera& camera, unsigned target, int width, int height,
                                  int shadowMapSize) {
   buildSceneView(view, lists, camera, cache, width, height);
+  stats.occluded = view.occluded;
   stats.lights = static_cast<int>(view.lights.size()) + (view.hasShadowSpot ? 1 : 0);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
@@ -213,6 +214,7 @@ void Renderer::render(const World& world, int width, int height, const std::vect
   static const RenderLists kNothing;
   const RenderLists* lists = RenderLists::of(world);
   impl_->worldUi = worldUi;
+  impl_->view.occlusionCulling = occlusionCulling;
   impl_->render(world, lists ? *lists : kNothing, width, height, uiLists, renderScale, shadowMapSize);
 }
 

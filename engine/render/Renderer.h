@@ -43,6 +43,9 @@ class Renderer {
   // Fraction of the screen's width and height the 3D view is drawn at (the
   // interface is always drawn at full size).
   float renderScale = 1.0f;
+  // Leaves out renderers that walls, floors and doors hide entirely (the
+  // picture is the same; the rasteriser is spared them). Off for comparing.
+  bool occlusionCulling = true;
 
  private:
   struct Impl;

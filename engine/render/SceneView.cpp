@@ -10,6 +10,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderLists.h"
 #include "engine/render/RenderSettings.h"
+#include "engine/render/SkinnedMeshRenderer.h"
 
 namespace hush::render {
 namespace {
@@ -62,6 +63,33 @@ void gatherLights(SceneView& v, const RenderLists& lists) {
   }
 }
 
+// Boxes smaller than this (in the world) hide too little to be worth drawing
+// into the occlusion grid.
+constexpr float kMinOccluderRadius = 0.4f;
+
+// A primitive box is drawn exactly as its bounds, opaque (the lit pass never
+// blends): every cell it covers it hides.
+bool isOccluder(const DrawItem& it) {
+  return !it.renderer->mesh && it.renderer->primitive == primitives::Shape::Box && it.radius >= kMinOccluderRadius;
+}
+
+// A skinned mesh's bounds follow a pose that may be newer or older than the
+// copy drawn; it is always drawn.
+bool mayBeHidden(const DrawItem& it) { return dynamic_cast<const SkinnedMeshRenderer*>(it.renderer) == nullptr; }
+
+// Leaves out what the visible boxes hide. Removing keeps the others' order,
+// so that what is drawn is drawn exactly as without it (even ties of depth).
+void dropHidden(SceneView& v) {
+  v.occluded = 0;
+  if (!v.occlusionCulling) return;
+  v.occlusion.begin(v.viewProj, v.cameraPos, v.width, v.height);
+  for (const DrawItem& it : v.visible)
+    if (isOccluder(it)) v.occlusion.addOccluder(it.model, it.mesh->center, it.mesh->halfSize);
+  v.occluded = static_cast<int>(std::erase_if(v.visible, [&](const DrawItem& it) {
+    return mayBeHidden(it) && v.occlusion.hides(it.model, it.mesh->center, it.mesh->halfSize);
+  }));
+}
+
 void gatherRenderers(SceneView& v, const RenderLists& lists, GpuCache& cache) {
   v.visible.clear();
   v.casters.clear();
@@ -89,6 +117,7 @@ void gatherRenderers(SceneView& v, const RenderLists& lists, GpuCache& cache) {
   }
   std::sort(v.visible.begin(), v.visible.end(),
             [](const DrawItem& a, const DrawItem& b) { return a.distance < b.distance; });
+  dropHidden(v);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "engine/math/Math.h"
 #include "engine/render/GpuCache.h"
+#include "engine/render/OcclusionBuffer.h"
 
 namespace hush {
 class Camera;
@@ -74,6 +75,11 @@ struct SceneView {
   Mat4 shadowViewProj{1.0f};
   std::vector<DrawItem> visible;  // nearest first, so early depth rejection saves shading
   std::vector<DrawItem> casters;  // seen by the shadowed spot light
+  // Whether renderers hidden behind big boxes (walls, floors, doors) are
+  // left out of `visible`; `occluded` counts those left out this frame.
+  bool occlusionCulling = true;
+  int occluded = 0;
+  OcclusionBuffer occlusion;
 };
 
 // Fills the view (its vectors keep their storage from frame to frame).
