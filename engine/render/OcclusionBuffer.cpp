@@ -8,21 +8,47 @@ namespace hush::render {
 namespace {
 
 constexpr float kEmpty = std::numeric_limits<float>::infinity();
+// How far (in cells) beyond its outline an object's face is taken to reach,
+// for the rounding of its edges on the way to the screen.
+constexpr double kObjectGrowth = 0.5;
 
 // Corner i of a box: bit 0 picks +x, bit 1 +y, bit 2 +z.
 Vec3 boxCorner(const Vec3& center, const Vec3& halfSize, int i) {
   return center + halfSize * Vec3((i & 1) ? 1.0f : -1.0f, (i & 2) ? 1.0f : -1.0f, (i & 4) ? 1.0f : -1.0f);
 }
 
-// The corners of the face of the box across `axis` on its `positive` side,
-// in order around it.
-void faceCorners(int axis, bool positive, int (&out)[4]) {
-  const int u = (axis + 1) % 3, v = (axis + 2) % 3;
-  const int base = positive ? 1 << axis : 0;
+struct PlacedBox {
+  Vec3 world[8];
+  Vec4 clip[8];
+  Vec3 center;
+
+  PlacedBox(const Mat4& viewProj, const Mat4& model, const Vec3& localCenter, const Vec3& halfSize) {
+    for (int i = 0; i < 8; ++i) {
+      world[i] = Vec3(model * Vec4(boxCorner(localCenter, halfSize, i), 1.0f));
+      clip[i] = viewProj * Vec4(world[i], 1.0f);
+    }
+    center = Vec3(model * Vec4(localCenter, 1.0f));
+  }
+};
+
+// The corners of face f (0..5: -x, +x, -y, +y, -z, +z) in order around it.
+void faceCorners(int f, int (&out)[4]) {
+  const int axis = f / 2, u = (axis + 1) % 3, v = (axis + 2) % 3;
+  const int base = (f % 2) ? 1 << axis : 0;
   out[0] = base;
   out[1] = base | 1 << u;
   out[2] = base | 1 << u | 1 << v;
   out[3] = base | 1 << v;
+}
+
+// Positive when the face's outside is towards the camera, negative when away,
+// 0 for a flat box (which has no outside to tell).
+float facing(const PlacedBox& box, const int (&idx)[4], const Vec3& camera) {
+  const Vec3& p0 = box.world[idx[0]];
+  const Vec3 normal = glm::cross(box.world[idx[1]] - p0, box.world[idx[3]] - p0);
+  const float outward = glm::dot(normal, 0.5f * (p0 + box.world[idx[2]]) - box.center);
+  if (std::abs(outward) <= 1e-12f) return 0.0f;
+  return (outward > 0.0f ? 1.0f : -1.0f) * glm::dot(normal, camera - p0);
 }
 
 // Keeps the part of a convex polygon (clip space) where dot(plane, v) >= 0.
@@ -40,6 +66,92 @@ int clipPolygon(const Vec4* in, int count, const Vec4& plane, Vec4* out) {
 
 }  // namespace
 
+// A projected convex polygon: its edges, its depth plane and its extent,
+// walked row by row over the cells that lie wholly inside it or that touch it.
+struct OcclusionBuffer::Polygon {
+  static constexpr int kMax = 6;
+  double ea[kMax], eb[kMax], ec[kMax];  // edge k is inside where ea*x + eb*y + ec >= 0
+  int edges = 0;
+  double xmin, xmax, ymin, ymax, zmin;
+  double dzdx = 0.0, dzdy = 0.0, dz0 = 0.0;  // the plane's depth at (x, y)
+  bool flat = false;                         // no area on screen (seen edge-on)
+
+  Polygon(const GridPoint* p, int count) : edges(count) {
+    double area = 0.0, nx = 0.0, ny = 0.0, nz = 0.0, cx = 0.0, cy = 0.0, cz = 0.0;
+    xmin = xmax = p[0].x;
+    ymin = ymax = p[0].y;
+    zmin = p[0].z;
+    for (int i = 0; i < count; ++i) {
+      const GridPoint& a = p[i];
+      const GridPoint& b = p[(i + 1) % count];
+      area += static_cast<double>(a.x) * b.y - static_cast<double>(b.x) * a.y;
+      // The plane's normal by Newell's method (robust for any of the points).
+      nx += (static_cast<double>(a.y) - b.y) * (static_cast<double>(a.z) + b.z);
+      ny += (static_cast<double>(a.z) - b.z) * (static_cast<double>(a.x) + b.x);
+      nz += (static_cast<double>(a.x) - b.x) * (static_cast<double>(a.y) + b.y);
+      cx += a.x;
+      cy += a.y;
+      cz += a.z;
+      xmin = std::min(xmin, static_cast<double>(a.x));
+      xmax = std::max(xmax, static_cast<double>(a.x));
+      ymin = std::min(ymin, static_cast<double>(a.y));
+      ymax = std::max(ymax, static_cast<double>(a.y));
+      zmin = std::min(zmin, static_cast<double>(a.z));
+    }
+    flat = std::abs(area) < 1e-6 || std::abs(nz) < 1e-12;
+    if (flat) return;
+    dzdx = -nx / nz;
+    dzdy = -ny / nz;
+    dz0 = cz / count - dzdx * cx / count - dzdy * cy / count;
+    const double orient = area > 0.0 ? 1.0 : -1.0;
+    for (int k = 0; k < count; ++k) {
+      const GridPoint& a = p[k];
+      const GridPoint& b = p[(k + 1) % count];
+      const double dx = static_cast<double>(b.x) - a.x, dy = static_cast<double>(b.y) - a.y;
+      // Scaled to cells of distance from the edge.
+      const double len = std::max(std::sqrt(dx * dx + dy * dy), 1e-12);
+      ea[k] = -orient * dy / len;
+      eb[k] = orient * dx / len;
+      ec[k] = orient * (dy * a.x - dx * a.y) / len;
+    }
+  }
+
+  // Calls visit(row, first, last) for each row's run of cells wholly inside
+  // (touching == false) or touching the polygon grown by `grow` cells; stops
+  // when visit returns false. A flat polygon touches the cells of its extent.
+  template <class Visit>
+  bool rows(int width, int height, bool touching, double grow, Visit visit) const {
+    const double y0 = std::max(ymin - grow, -1.0), y1 = std::min(ymax + grow, static_cast<double>(height));
+    const int row0 = std::max(0, static_cast<int>(std::floor(y0)));
+    const int row1 =
+        std::min(height - 1, touching ? static_cast<int>(std::floor(y1)) : static_cast<int>(std::ceil(y1)) - 1);
+    const double colLo = touching ? std::floor(std::max(xmin - grow, -1.0)) : 0.0;
+    const double colHi = touching ? std::floor(std::min(xmax + grow, static_cast<double>(width))) : width - 1.0;
+    for (int j = row0; j <= row1; ++j) {
+      double lo = std::max(0.0, colLo), hi = std::min(width - 1.0, colHi);
+      for (int k = 0; k < edges && lo <= hi && !flat; ++k) {
+        // Inside: the edge's value at the cell's worst corner must be >= 0;
+        // touching: at its best corner, >= -grow.
+        const bool upper = (eb[k] < 0.0) != touching;
+        const double rest = eb[k] * (upper ? j + 1 : j) + ec[k] + (touching ? grow : 0.0);
+        const double right = touching ? 1.0 : 0.0;  // x' = i + right where ea > 0
+        if (ea[k] > 0.0)
+          lo = std::max(lo, std::ceil(-rest / ea[k] - right));
+        else if (ea[k] < 0.0)
+          hi = std::min(hi, std::floor(-rest / ea[k] - (1.0 - right)));
+        else if (rest < 0.0)
+          hi = -1.0;
+      }
+      if (lo <= hi && !visit(j, static_cast<int>(lo), static_cast<int>(hi))) return false;
+    }
+    return true;
+  }
+
+  // The plane's depth at the corner of cell (i, j) where it is farthest or nearest.
+  double farthest(int i, int j) const { return dzdx * (i + (dzdx > 0.0)) + dzdy * (j + (dzdy > 0.0)) + dz0; }
+  double nearest(int i, int j) const { return dzdx * (i + (dzdx < 0.0)) + dzdy * (j + (dzdy < 0.0)) + dz0; }
+};
+
 void OcclusionBuffer::begin(const Mat4& viewProj, const Vec3& cameraPos, int width, int height) {
   viewProj_ = viewProj;
   camera_ = cameraPos;
@@ -55,31 +167,20 @@ OcclusionBuffer::GridPoint OcclusionBuffer::toGrid(const Vec4& c) const {
 
 void OcclusionBuffer::addOccluder(const Mat4& model, const Vec3& center, const Vec3& halfSize) {
   if (depth_.empty()) return;
-  Vec3 world[8];
-  Vec4 clip[8];
-  for (int i = 0; i < 8; ++i) {
-    world[i] = Vec3(model * Vec4(boxCorner(center, halfSize, i), 1.0f));
-    clip[i] = viewProj_ * Vec4(world[i], 1.0f);
-  }
-  const Vec3 boxCenter = Vec3(model * Vec4(center, 1.0f));
-  for (int axis = 0; axis < 3; ++axis) {
-    for (const bool positive : {false, true}) {
-      int idx[4];
-      faceCorners(axis, positive, idx);
-      const Vec3& p0 = world[idx[0]];
-      Vec3 normal = glm::cross(world[idx[1]] - p0, world[idx[3]] - p0);
-      // Outward is away from the box's middle; a flat box has no outside.
-      const float outward = glm::dot(normal, 0.5f * (p0 + world[idx[2]]) - boxCenter);
-      if (std::abs(outward) <= 1e-12f) continue;
-      if (outward < 0.0f) normal = -normal;
-      if (glm::dot(normal, camera_ - p0) <= 0.0f) continue;
-      const Vec4 face[4] = {clip[idx[0]], clip[idx[1]], clip[idx[2]], clip[idx[3]]};
-      drawFace(face);
-    }
+  const PlacedBox box(viewProj_, model, center, halfSize);
+  for (int f = 0; f < 6; ++f) {
+    int idx[4];
+    faceCorners(f, idx);
+    if (facing(box, idx, camera_) <= 0.0f) continue;
+    const Vec4 face[4] = {box.clip[idx[0]], box.clip[idx[1]], box.clip[idx[2]], box.clip[idx[3]]};
+    drawFace(face);
   }
 }
 
-// Clipped to the near and far planes as the rasteriser clips it, projected.
+// Clipped to the near and far planes as the rasteriser clips it, projected,
+// and each cell wholly inside it given the farthest depth its plane has over
+// the cell (depth is affine across the screen for a plane, so that is at one
+// of the cell's corners).
 void OcclusionBuffer::drawFace(const Vec4 (&face)[4]) {
   Vec4 nearClipped[5], clipped[6];
   const int n = clipPolygon(face, 4, Vec4(0, 0, 1, 1), nearClipped);
@@ -91,98 +192,53 @@ void OcclusionBuffer::drawFace(const Vec4 (&face)[4]) {
     if (!(clipped[i].w > 1e-6f)) return;
     points[i] = toGrid(clipped[i]);
   }
-  fillConvex(points, m);
-}
-
-// Marks the cells lying wholly inside the convex polygon, each with the
-// farthest depth its plane has over the cell (depth is affine across the
-// screen for a plane, so that is at one of the cell's corners).
-void OcclusionBuffer::fillConvex(const GridPoint* p, int count) {
-  double area = 0.0, nx = 0.0, ny = 0.0, nz = 0.0, cx = 0.0, cy = 0.0, cz = 0.0;
-  double ymin = p[0].y, ymax = p[0].y;
-  for (int i = 0; i < count; ++i) {
-    const GridPoint& a = p[i];
-    const GridPoint& b = p[(i + 1) % count];
-    area += static_cast<double>(a.x) * b.y - static_cast<double>(b.x) * a.y;
-    // The plane's normal by Newell's method (robust for any of the points).
-    nx += (static_cast<double>(a.y) - b.y) * (static_cast<double>(a.z) + b.z);
-    ny += (static_cast<double>(a.z) - b.z) * (static_cast<double>(a.x) + b.x);
-    nz += (static_cast<double>(a.x) - b.x) * (static_cast<double>(a.y) + b.y);
-    cx += a.x;
-    cy += a.y;
-    cz += a.z;
-    ymin = std::min(ymin, static_cast<double>(a.y));
-    ymax = std::max(ymax, static_cast<double>(a.y));
-  }
-  if (std::abs(area) < 1e-6 || std::abs(nz) < 1e-12) return;
-  const double orient = area > 0.0 ? 1.0 : -1.0;
-  cx /= count;
-  cy /= count;
-  cz /= count;
-  const double dzdx = -nx / nz, dzdy = -ny / nz, dz0 = cz - dzdx * cx - dzdy * cy;
-
-  // Edge k is inside where ea*x + eb*y + ec >= 0.
-  double ea[6], eb[6], ec[6];
-  for (int k = 0; k < count; ++k) {
-    const GridPoint& a = p[k];
-    const GridPoint& b = p[(k + 1) % count];
-    const double dx = static_cast<double>(b.x) - a.x, dy = static_cast<double>(b.y) - a.y;
-    ea[k] = -orient * dy;
-    eb[k] = orient * dx;
-    ec[k] = orient * (dy * a.x - dx * a.y);
-  }
-  const int row0 = std::max(0, static_cast<int>(std::floor(std::max(ymin, -1.0))));
-  const int row1 = std::min(height_ - 1, static_cast<int>(std::ceil(std::min(ymax, static_cast<double>(height_)))) - 1);
-  const double last = static_cast<double>(width_ - 1);
-  for (int j = row0; j <= row1; ++j) {
-    double lo = 0.0, hi = last;
-    for (int k = 0; k < count && lo <= hi; ++k) {
-      // The edge's value at the cell's worst corner in y, then in x.
-      const double rest = eb[k] * (eb[k] < 0.0 ? j + 1 : j) + ec[k];
-      if (ea[k] > 0.0)
-        lo = std::max(lo, std::ceil(-rest / ea[k]));
-      else if (ea[k] < 0.0)
-        hi = std::min(hi, std::floor(-rest / ea[k]) - 1.0);
-      else if (rest < 0.0)
-        hi = -1.0;
-    }
-    if (lo > hi) continue;
-    const int i0 = static_cast<int>(lo), i1 = static_cast<int>(hi);
-    const double rowDepth = dzdy * (dzdy > 0.0 ? j + 1 : j) + dz0 + (dzdx > 0.0 ? dzdx : 0.0);
+  const Polygon poly(points, m);
+  if (poly.flat) return;
+  poly.rows(width_, height_, false, 0.0, [&](int j, int i0, int i1) {
     float* row = depth_.data() + static_cast<std::size_t>(j) * static_cast<std::size_t>(width_);
-    const auto start = static_cast<float>(rowDepth + dzdx * i0);
-    const auto step = static_cast<float>(dzdx);
+    const auto start = static_cast<float>(poly.farthest(i0, j));
+    const auto step = static_cast<float>(poly.dzdx);
     for (int i = i0; i <= i1; ++i) row[i] = std::min(row[i], start + step * static_cast<float>(i - i0));
-  }
+    return true;
+  });
 }
 
+// Whatever the box holds is seen, at a pixel, no nearer than where the ray
+// enters the box: through one of its faces towards the camera. So each such
+// face is checked over the cells it may touch, against the nearest its plane
+// comes within the cell (and never nearer than its nearest corner).
 bool OcclusionBuffer::hides(const Mat4& model, const Vec3& center, const Vec3& halfSize) const {
   if (depth_.empty()) return false;
-  const Mat4 m = viewProj_ * model;
-  float xmin = std::numeric_limits<float>::max(), ymin = xmin, zmin = xmin;
-  float xmax = std::numeric_limits<float>::lowest(), ymax = xmax;
+  const PlacedBox box(viewProj_, model, center, halfSize);
+  GridPoint g[8];
+  double xmin = std::numeric_limits<double>::max(), ymin = xmin;
+  double xmax = std::numeric_limits<double>::lowest(), ymax = xmax;
   for (int i = 0; i < 8; ++i) {
-    const Vec4 c = m * Vec4(boxCorner(center, halfSize, i), 1.0f);
+    const Vec4& c = box.clip[i];
     if (c.z + c.w < 0.0f || !(c.w > 1e-6f)) return false;
-    const GridPoint g = toGrid(c);
-    xmin = std::min(xmin, g.x);
-    xmax = std::max(xmax, g.x);
-    ymin = std::min(ymin, g.y);
-    ymax = std::max(ymax, g.y);
-    zmin = std::min(zmin, g.z);
+    g[i] = toGrid(c);
+    xmin = std::min(xmin, static_cast<double>(g[i].x));
+    xmax = std::max(xmax, static_cast<double>(g[i].x));
+    ymin = std::min(ymin, static_cast<double>(g[i].y));
+    ymax = std::max(ymax, static_cast<double>(g[i].y));
   }
-  // Every cell the box may touch, and one more all round for the rounding of
-  // its edges.
-  const float w = static_cast<float>(width_), h = static_cast<float>(height_);
-  if (xmax < -1.0f || ymax < -1.0f || xmin > w || ymin > h) return false;
-  const auto cell = [](float v, float size) { return static_cast<int>(std::floor(std::clamp(v, -1.0f, size))); };
-  const int i0 = std::max(0, cell(xmin, w) - 1), i1 = std::min(width_ - 1, cell(xmax, w) + 1);
-  const int j0 = std::max(0, cell(ymin, h) - 1), j1 = std::min(height_ - 1, cell(ymax, h) + 1);
-  const float limit = zmin - kDepthMargin;
-  for (int j = j0; j <= j1; ++j) {
-    const float* row = depth_.data() + static_cast<std::size_t>(j) * static_cast<std::size_t>(width_);
-    for (int i = i0; i <= i1; ++i)
-      if (!(row[i] < limit)) return false;
+  if (xmax < 0.0 || ymax < 0.0 || xmin > width_ || ymin > height_) return false;
+  for (int f = 0; f < 6; ++f) {
+    int idx[4];
+    faceCorners(f, idx);
+    // Only a face plainly turned away is passed over (a flat box's are not).
+    if (facing(box, idx, camera_) < 0.0f) continue;
+    const GridPoint points[4] = {g[idx[0]], g[idx[1]], g[idx[2]], g[idx[3]]};
+    const Polygon poly(points, 4);
+    const bool hidden = poly.rows(width_, height_, true, kObjectGrowth, [&](int j, int i0, int i1) {
+      const float* row = depth_.data() + static_cast<std::size_t>(j) * static_cast<std::size_t>(width_);
+      for (int i = i0; i <= i1; ++i) {
+        const double nearest = poly.flat ? poly.zmin : std::max(poly.zmin, poly.nearest(i, j));
+        if (!(row[i] < nearest - kDepthMargin)) return false;
+      }
+      return true;
+    });
+    if (!hidden) return false;
   }
   return true;
 }

@@ -6,9 +6,9 @@
 //
 // It errs one way only: a cell holds a depth only where an occluder's face
 // covers the whole cell at least that near, and an object counts as hidden
-// only when every cell its box may touch (and one more around) holds a depth
-// nearer than the box's nearest corner by a margin larger than the depth
-// buffer's rounding. So whatever it hides would not have shown.
+// only when every cell its box may touch (with half a cell to spare) holds a
+// depth nearer than the nearest the box can be seen there, by a margin larger
+// than the depth buffer's rounding. So whatever it hides would not have shown.
 
 #include <vector>
 
@@ -50,8 +50,8 @@ class OcclusionBuffer {
   struct GridPoint {
     float x, y, z;  // grid cells across, cells up, normalised-device depth
   };
+  struct Polygon;
   void drawFace(const Vec4 (&clip)[4]);
-  void fillConvex(const GridPoint* points, int count);
   GridPoint toGrid(const Vec4& clip) const;
 
   Mat4 viewProj_{1.0f};

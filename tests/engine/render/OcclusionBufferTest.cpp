@@ -13,9 +13,10 @@ namespace {
 const Vec3 kCenter{0};
 const Vec3 kHalf{0.5f};
 
-Mat4 place(const Vec3& position, const Vec3& scale, float yawDegrees = 0.0f) {
+Mat4 place(const Vec3& position, const Vec3& scale, float yawDegrees = 0.0f, float rollDegrees = 0.0f) {
   Mat4 m = glm::translate(Mat4(1.0f), position);
   m = glm::rotate(m, glm::radians(yawDegrees), Vec3(0, 1, 0));
+  m = glm::rotate(m, glm::radians(rollDegrees), Vec3(0, 0, 1));
   return glm::scale(m, scale);
 }
 
@@ -82,6 +83,32 @@ TEST(OcclusionBufferTest, ADoorwayGapShowsWhatPeeksThroughItByLessThanACell) {
                      // Its right edge at x / z = -1.25 / 10.2 = -0.123, four cells short of the gap.
                      {"a few cells short of the gap", {-1.35f, 0, 10.1f}, 0.2f, true},
                  });
+}
+
+TEST(OcclusionBufferTest, WhatRunsAlongBehindASlantedWallIsHiddenThoughItsExtentIsNot) {
+  const struct {
+    const char* what;
+    Mat4 wall, item;
+    bool hidden;
+  } cases[] = {
+      // A band across the screen at 45 degrees; a bar along it behind: the
+      // bar's screen rectangle reaches past the band, its outline does not.
+      {"a bar along a diagonal band", place({0, 0, 5}, {8, 1.5f, 0.2f}, 0, 45),
+       place({0, 0, 8}, {4, 0.3f, 0.3f}, 0, 45), true},
+      {"a bar across a diagonal band", place({0, 0, 5}, {8, 1.5f, 0.2f}, 0, 45),
+       place({0, 0, 8}, {4, 0.3f, 0.3f}, 0, -45), false},
+      // A wall turned 60 degrees, running away from the eye; a bar 40 cm
+      // behind it and along it: its near end is nearer than the wall's far end.
+      {"a bar along a receding wall", place({0, 0, 8}, {12, 4, 0.2f}, 60), place({0.35f, 0, 8.2f}, {8, 0.5f, 0.2f}, 60),
+       true},
+      {"a bar along and through a receding wall", place({0, 0, 8}, {12, 4, 0.2f}, 60),
+       place({0, 0, 8}, {8, 0.5f, 0.4f}, 60), false},
+  };
+  for (const auto& c : cases) {
+    OcclusionBuffer b = bufferFrom(Vec3(0));
+    b.addOccluder(c.wall, kCenter, kHalf);
+    EXPECT_EQ(b.hides(c.item, kCenter, kHalf), c.hidden) << c.what;
+  }
 }
 
 TEST(OcclusionBufferTest, ABoxSeenFromInsideHidesNothing) {
