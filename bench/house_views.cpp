@@ -146,7 +146,10 @@ void HouseGather(benchmark::State& state, long long frame) {
   const auto n = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
   state.counters["without_us"] = without * 1e6 / n;
   state.counters["grid_us"] = (with - without) * 1e6 / n;
+  view.occlusionCulling = true;
+  render::buildSceneView(view, system.lists(), *camera, cache, 1280, 720);
   state.counters["visible"] = static_cast<double>(view.visible.size());
+  state.counters["culled"] = view.occluded;
 }
 
 }  // namespace

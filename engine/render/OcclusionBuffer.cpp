@@ -12,22 +12,31 @@ constexpr float kEmpty = std::numeric_limits<float>::infinity();
 // for the rounding of its edges on the way to the screen.
 constexpr double kObjectGrowth = 0.5;
 
-// Corner i of a box: bit 0 picks +x, bit 1 +y, bit 2 +z.
-Vec3 boxCorner(const Vec3& center, const Vec3& halfSize, int i) {
-  return center + halfSize * Vec3((i & 1) ? 1.0f : -1.0f, (i & 2) ? 1.0f : -1.0f, (i & 4) ? 1.0f : -1.0f);
-}
-
+// A box's corners (corner i: bit 0 picks +x, bit 1 +y, bit 2 +z) in the
+// world and in clip space, from its middle and its three half-edges (a handful of matrix products instead of sixteen).
 struct PlacedBox {
   Vec3 world[8];
   Vec4 clip[8];
   Vec3 center;
 
   PlacedBox(const Mat4& viewProj, const Mat4& model, const Vec3& localCenter, const Vec3& halfSize) {
-    for (int i = 0; i < 8; ++i) {
-      world[i] = Vec3(model * Vec4(boxCorner(localCenter, halfSize, i), 1.0f));
-      clip[i] = viewProj * Vec4(world[i], 1.0f);
-    }
     center = Vec3(model * Vec4(localCenter, 1.0f));
+    const Vec4 clipCenter = viewProj * Vec4(center, 1.0f);
+    Vec3 axes[3];
+    Vec4 clipAxes[3];
+    for (int k = 0; k < 3; ++k) {
+      axes[k] = Vec3(model[k]) * halfSize[k];
+      clipAxes[k] = viewProj * Vec4(axes[k], 0.0f);
+    }
+    for (int i = 0; i < 8; ++i) {
+      world[i] = center;
+      clip[i] = clipCenter;
+      for (int k = 0; k < 3; ++k) {
+        const float sign = (i >> k) & 1 ? 1.0f : -1.0f;
+        world[i] += sign * axes[k];
+        clip[i] += sign * clipAxes[k];
+      }
+    }
   }
 };
 
@@ -51,6 +60,12 @@ float facing(const PlacedBox& box, const int (&idx)[4], const Vec3& camera) {
   return (outward > 0.0f ? 1.0f : -1.0f) * glm::dot(normal, camera - p0);
 }
 
+// The cell (of `size` across) a grid coordinate falls in, the nearest one
+// for a coordinate off the grid.
+int cell(double v, int size) {
+  return std::clamp(static_cast<int>(std::floor(std::clamp(v, -1.0, static_cast<double>(size)))), 0, size - 1);
+}
+
 // Keeps the part of a convex polygon (clip space) where dot(plane, v) >= 0.
 int clipPolygon(const Vec4* in, int count, const Vec4& plane, Vec4* out) {
   int n = 0;
@@ -64,6 +79,35 @@ int clipPolygon(const Vec4* in, int count, const Vec4& plane, Vec4* out) {
   return n;
 }
 
+// Runs of cells are done eight at a time, which the compiler turns into
+// vector instructions.
+constexpr int kRun = 8;
+constexpr float kRamp[kRun] = {0, 1, 2, 3, 4, 5, 6, 7};
+
+// cells[k] = min(cells[k], start + step * k) for k < count.
+void keepNearer(float* cells, int count, float start, float step) {
+  int k = 0;
+  for (; k + kRun <= count; k += kRun) {
+    const float base = start + step * static_cast<float>(k);
+    for (int r = 0; r < kRun; ++r) cells[k + r] = std::min(cells[k + r], base + step * kRamp[r]);
+  }
+  for (; k < count; ++k) cells[k] = std::min(cells[k], start + step * static_cast<float>(k));
+}
+
+// Whether cells[k] < max(floor, start + step * k) for every k < count.
+bool allNearer(const float* cells, int count, float floor, float start, float step) {
+  int k = 0;
+  for (; k + kRun <= count; k += kRun) {
+    const float base = start + step * static_cast<float>(k);
+    bool all = true;
+    for (int r = 0; r < kRun; ++r) all &= cells[k + r] < std::max(floor, base + step * kRamp[r]);
+    if (!all) return false;
+  }
+  for (; k < count; ++k)
+    if (!(cells[k] < std::max(floor, start + step * static_cast<float>(k)))) return false;
+  return true;
+}
+
 }  // namespace
 
 // A projected convex polygon: its edges, its depth plane and its extent,
@@ -71,6 +115,7 @@ int clipPolygon(const Vec4* in, int count, const Vec4& plane, Vec4* out) {
 struct OcclusionBuffer::Polygon {
   static constexpr int kMax = 6;
   double ea[kMax], eb[kMax], ec[kMax];  // edge k is inside where ea*x + eb*y + ec >= 0
+  double inverseEa[kMax];
   int edges = 0;
   double xmin, xmax, ymin, ymax, zmin;
   double dzdx = 0.0, dzdy = 0.0, dz0 = 0.0;  // the plane's depth at (x, y)
@@ -113,6 +158,7 @@ struct OcclusionBuffer::Polygon {
       ea[k] = -orient * dy / len;
       eb[k] = orient * dx / len;
       ec[k] = orient * (dy * a.x - dx * a.y) / len;
+      inverseEa[k] = ea[k] != 0.0 ? 1.0 / ea[k] : 0.0;
     }
   }
 
@@ -136,9 +182,9 @@ struct OcclusionBuffer::Polygon {
         const double rest = eb[k] * (upper ? j + 1 : j) + ec[k] + (touching ? grow : 0.0);
         const double right = touching ? 1.0 : 0.0;  // x' = i + right where ea > 0
         if (ea[k] > 0.0)
-          lo = std::max(lo, std::ceil(-rest / ea[k] - right));
+          lo = std::max(lo, std::ceil(-rest * inverseEa[k] - right));
         else if (ea[k] < 0.0)
-          hi = std::min(hi, std::floor(-rest / ea[k] - (1.0 - right)));
+          hi = std::min(hi, std::floor(-rest * inverseEa[k] - (1.0 - right)));
         else if (rest < 0.0)
           hi = -1.0;
       }
@@ -158,6 +204,32 @@ void OcclusionBuffer::begin(const Mat4& viewProj, const Vec3& cameraPos, int wid
   width_ = std::clamp((width + kCellPixels - 1) / kCellPixels, 1, kMaxCells);
   height_ = std::clamp((height + kCellPixels - 1) / kCellPixels, 1, kMaxCells);
   depth_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), kEmpty);
+  tilesWide_ = (width_ + kTileCells - 1) / kTileCells;
+  tilesHigh_ = (height_ + kTileCells - 1) / kTileCells;
+  tiles_.assign(static_cast<std::size_t>(tilesWide_) * static_cast<std::size_t>(tilesHigh_), kEmpty);
+  tileStale_.assign(tiles_.size(), 0);
+}
+
+float OcclusionBuffer::tileDepth(int ti, int tj) const {
+  const std::size_t t =
+      static_cast<std::size_t>(tj) * static_cast<std::size_t>(tilesWide_) + static_cast<std::size_t>(ti);
+  if (tileStale_[t]) {
+    float farthest = -kEmpty;
+    const int i0 = ti * kTileCells, i1 = std::min(width_, i0 + kTileCells);
+    const int j0 = tj * kTileCells, j1 = std::min(height_, j0 + kTileCells);
+    for (int j = j0; j < j1; ++j)
+      for (int i = i0; i < i1; ++i) farthest = std::max(farthest, depthAt(i, j));
+    tiles_[t] = farthest;
+    tileStale_[t] = 0;
+  }
+  return tiles_[t];
+}
+
+bool OcclusionBuffer::tilesNearer(int i0, int i1, int j0, int j1, float limit) const {
+  for (int tj = j0 / kTileCells; tj <= j1 / kTileCells; ++tj)
+    for (int ti = i0 / kTileCells; ti <= i1 / kTileCells; ++ti)
+      if (!(tileDepth(ti, tj) < limit)) return false;
+  return true;
 }
 
 OcclusionBuffer::GridPoint OcclusionBuffer::toGrid(const Vec4& c) const {
@@ -194,11 +266,15 @@ void OcclusionBuffer::drawFace(const Vec4 (&face)[4]) {
   }
   const Polygon poly(points, m);
   if (poly.flat) return;
+  // Nothing to do where all it covers is already nearer than all of it.
+  if (tilesNearer(cell(poly.xmin, width_), cell(poly.xmax, width_), cell(poly.ymin, height_), cell(poly.ymax, height_),
+                  static_cast<float>(poly.zmin)))
+    return;
   poly.rows(width_, height_, false, 0.0, [&](int j, int i0, int i1) {
+    unsigned char* stale = tileStale_.data() + static_cast<std::size_t>(j / kTileCells) * tilesWide_;
+    std::fill(stale + i0 / kTileCells, stale + i1 / kTileCells + 1, 1);
     float* row = depth_.data() + static_cast<std::size_t>(j) * static_cast<std::size_t>(width_);
-    const auto start = static_cast<float>(poly.farthest(i0, j));
-    const auto step = static_cast<float>(poly.dzdx);
-    for (int i = i0; i <= i1; ++i) row[i] = std::min(row[i], start + step * static_cast<float>(i - i0));
+    keepNearer(row + i0, i1 - i0 + 1, static_cast<float>(poly.farthest(i0, j)), static_cast<float>(poly.dzdx));
     return true;
   });
 }
@@ -211,7 +287,7 @@ bool OcclusionBuffer::hides(const Mat4& model, const Vec3& center, const Vec3& h
   if (depth_.empty()) return false;
   const PlacedBox box(viewProj_, model, center, halfSize);
   GridPoint g[8];
-  double xmin = std::numeric_limits<double>::max(), ymin = xmin;
+  double xmin = std::numeric_limits<double>::max(), ymin = xmin, zmin = xmin;
   double xmax = std::numeric_limits<double>::lowest(), ymax = xmax;
   for (int i = 0; i < 8; ++i) {
     const Vec4& c = box.clip[i];
@@ -221,8 +297,15 @@ bool OcclusionBuffer::hides(const Mat4& model, const Vec3& center, const Vec3& h
     xmax = std::max(xmax, static_cast<double>(g[i].x));
     ymin = std::min(ymin, static_cast<double>(g[i].y));
     ymax = std::max(ymax, static_cast<double>(g[i].y));
+    zmin = std::min(zmin, static_cast<double>(g[i].z));
   }
   if (xmax < 0.0 || ymax < 0.0 || xmin > width_ || ymin > height_) return false;
+  // Hidden at once where the tiles over its extent are all nearer than its
+  // nearest corner.
+  if (tilesNearer(cell(xmin - kObjectGrowth, width_), cell(xmax + kObjectGrowth, width_),
+                  cell(ymin - kObjectGrowth, height_), cell(ymax + kObjectGrowth, height_),
+                  static_cast<float>(zmin) - kDepthMargin))
+    return true;
   for (int f = 0; f < 6; ++f) {
     int idx[4];
     faceCorners(f, idx);
@@ -232,11 +315,10 @@ bool OcclusionBuffer::hides(const Mat4& model, const Vec3& center, const Vec3& h
     const Polygon poly(points, 4);
     const bool hidden = poly.rows(width_, height_, true, kObjectGrowth, [&](int j, int i0, int i1) {
       const float* row = depth_.data() + static_cast<std::size_t>(j) * static_cast<std::size_t>(width_);
-      for (int i = i0; i <= i1; ++i) {
-        const double nearest = poly.flat ? poly.zmin : std::max(poly.zmin, poly.nearest(i, j));
-        if (!(row[i] < nearest - kDepthMargin)) return false;
-      }
-      return true;
+      const auto floor = static_cast<float>(poly.zmin) - kDepthMargin;
+      if (poly.flat) return allNearer(row + i0, i1 - i0 + 1, floor, floor, 0.0f);
+      return allNearer(row + i0, i1 - i0 + 1, floor, static_cast<float>(poly.nearest(i0, j)) - kDepthMargin,
+                       static_cast<float>(poly.dzdx));
     });
     if (!hidden) return false;
   }

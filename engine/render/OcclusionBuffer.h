@@ -53,11 +53,22 @@ class OcclusionBuffer {
   struct Polygon;
   void drawFace(const Vec4 (&clip)[4]);
   GridPoint toGrid(const Vec4& clip) const;
+  // Whether every tile over cells i0..i1, j0..j1 is nearer than `limit`
+  // throughout (a quick yes for most hidden objects and for occluders that
+  // would change nothing).
+  bool tilesNearer(int i0, int i1, int j0, int j1, float limit) const;
+  float tileDepth(int ti, int tj) const;
 
   Mat4 viewProj_{1.0f};
   Vec3 camera_{0};
   int width_ = 0, height_ = 0;
   std::vector<float> depth_;
+  // The farthest depth of each kTileCells-square tile of cells, made again
+  // when asked for after occluders were drawn over it.
+  static constexpr int kTileCells = 8;
+  mutable std::vector<float> tiles_;
+  mutable std::vector<unsigned char> tileStale_;
+  int tilesWide_ = 0, tilesHigh_ = 0;
 };
 
 }  // namespace hush::render

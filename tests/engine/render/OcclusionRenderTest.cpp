@@ -12,7 +12,9 @@
 #include "engine/core/SystemInstallers.h"
 #include "engine/core/World.h"
 #include "engine/level/LevelLoader.h"
+#include "engine/level/MeshPrimitives.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/SkinnedMeshRenderer.h"
 #include "tests/engine/render/RenderFixture.h"
 
 namespace hush::test {
@@ -46,6 +48,22 @@ Drawn drawSettled(World& world, render::RenderSystem& system, bool culling) {
 
 class OcclusionRenderTest : public RenderFixture {};
 
+// A skinned box of one joint: its pose is made on the processor, and its
+// bounds may lag it, so it is always drawn.
+SkinnedMeshRenderer& addFigure(World& world, const Vec3& position) {
+  world.addSystem<SkinningSystem>();
+  SceneObject& bone = world.createObject("Bone");
+  bone.transform().setPosition(position);
+  auto& r = world.createObject("Figure").addComponent<SkinnedMeshRenderer>();
+  auto mesh = std::make_shared<Mesh>(*primitives::box({0.5f, 0.5f, 0.5f}));
+  mesh->joints.assign(mesh->positions.size(), Vec4(0));
+  mesh->weights.assign(mesh->positions.size(), Vec4(1, 0, 0, 0));
+  r.mesh = mesh;
+  r.skin = std::make_shared<GltfSkin>(GltfSkin{"Skin", {0}, {Mat4(1.0f)}});
+  r.joints = {&bone};
+  return r;
+}
+
 TEST_F(OcclusionRenderTest, ABoxBehindAWallIsLeftOutAndOneInTheDoorwayIsDrawn) {
   addSettings({0.6f, 0.6f, 0.6f, 1});
   addCamera({0, 1, 0});
@@ -55,11 +73,13 @@ TEST_F(OcclusionRenderTest, ABoxBehindAWallIsLeftOutAndOneInTheDoorwayIsDrawn) {
   addBox("Behind", {-2, 1, 7}, {0.5f, 0.5f, 0.5f}, {1, 0, 0, 1});
   addBox("InTheDoorway", {0, 1, 7}, {0.5f, 0.5f, 0.5f}, {0, 0, 1, 1});
   addBox("Floor", {0, -0.1f, 4}, {10, 0.2f, 10}, {0.3f, 0.3f, 0.3f, 1});
+  addFigure(world, {2, 1, 7});
+  world.step(1 / 60.f);  // posed
 
   const Drawn off = drawSettled(world, *system, false);
   const Drawn on = drawSettled(world, *system, true);
   EXPECT_EQ(off.stats.occluded, 0);
-  EXPECT_EQ(on.stats.occluded, 1) << "only the box behind the wall";
+  EXPECT_EQ(on.stats.occluded, 1) << "only the box behind the wall, not the figure";
   EXPECT_LT(on.stats.drawCalls, off.stats.drawCalls);
   EXPECT_EQ(differingPixels(*on.picture, *off.picture), 0);
   // The box in the doorway is seen: blue in the middle of the picture.
