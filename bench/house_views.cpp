@@ -148,7 +148,7 @@ void HouseGather(benchmark::State& state, long long frame) {
   state.counters["grid_us"] = (with - without) * 1e6 / n;
   view.occlusionCulling = true;
   render::buildSceneView(view, system.lists(), *camera, cache, 1280, 720);
-  state.counters["visible"] = static_cast<double>(view.visible.size());
+  state.counters["kept"] = static_cast<double>(view.visible.size());
   state.counters["culled"] = view.occluded;
 }
 

@@ -232,6 +232,10 @@ bool OcclusionBuffer::tilesNearer(int i0, int i1, int j0, int j1, float limit) c
   return true;
 }
 
+bool OcclusionBuffer::finite(const GridPoint& p) {
+  return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
 OcclusionBuffer::GridPoint OcclusionBuffer::toGrid(const Vec4& c) const {
   return {(c.x / c.w + 1.0f) * 0.5f * static_cast<float>(width_),
           (c.y / c.w + 1.0f) * 0.5f * static_cast<float>(height_), c.z / c.w};
@@ -260,9 +264,11 @@ void OcclusionBuffer::drawFace(const Vec4 (&face)[4]) {
   if (m < 3) return;
   GridPoint points[6];
   for (int i = 0; i < m; ++i) {
-    // A near plane at the eye (no depth range) leaves nothing to project.
+    // A near plane at the eye (no depth range) leaves nothing to project,
+    // and a broken placement (not finite) nothing to trust.
     if (!(clipped[i].w > 1e-6f)) return;
     points[i] = toGrid(clipped[i]);
+    if (!finite(points[i])) return;
   }
   const Polygon poly(points, m);
   if (poly.flat) return;
@@ -293,6 +299,7 @@ bool OcclusionBuffer::hides(const Mat4& model, const Vec3& center, const Vec3& h
     const Vec4& c = box.clip[i];
     if (c.z + c.w < 0.0f || !(c.w > 1e-6f)) return false;
     g[i] = toGrid(c);
+    if (!finite(g[i])) return false;
     xmin = std::min(xmin, static_cast<double>(g[i].x));
     xmax = std::max(xmax, static_cast<double>(g[i].x));
     ymin = std::min(ymin, static_cast<double>(g[i].y));

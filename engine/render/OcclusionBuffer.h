@@ -53,6 +53,7 @@ class OcclusionBuffer {
   struct Polygon;
   void drawFace(const Vec4 (&clip)[4]);
   GridPoint toGrid(const Vec4& clip) const;
+  static bool finite(const GridPoint& p);
   // Whether every tile over cells i0..i1, j0..j1 is nearer than `limit`
   // throughout (a quick yes for most hidden objects and for occluders that
   // would change nothing).

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <glm/gtc/matrix_transform.hpp>
+#include <limits>
 
 namespace hush::render {
 namespace {
@@ -49,6 +50,23 @@ TEST(OcclusionBufferTest, GridIsAQuarterOfTheViewAndCapped) {
   EXPECT_EQ(b.width(), OcclusionBuffer::kMaxCells);
   EXPECT_EQ(b.height(), 1);
   EXPECT_FALSE(OcclusionBuffer().hides(Mat4(1.0f), kCenter, kHalf)) << "before any frame";
+}
+
+TEST(OcclusionBufferTest, ABrokenPlacementNeitherHidesNorIsHidden) {
+  OcclusionBuffer b = bufferFrom(Vec3(0));
+  b.addOccluder(place({0, 0, 5}, {6, 4, 0.2f}), kCenter, kHalf);
+  const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+  for (const float bad : {inf, -inf, nan}) {
+    SCOPED_TRACE(bad);
+    Mat4 broken = place({0, 0, 8}, Vec3(0.5f));
+    broken[0].x = bad;
+    EXPECT_FALSE(b.hides(broken, kCenter, kHalf));
+    OcclusionBuffer other = bufferFrom(Vec3(0));
+    other.addOccluder(broken * glm::scale(Mat4(1.0f), Vec3(20, 8, 1)), kCenter, kHalf);
+    EXPECT_FALSE(other.hides(place({0, 0, 12}, Vec3(0.5f)), kCenter, kHalf));
+    for (int y = 0; y < other.height(); ++y)
+      for (int x = 0; x < other.width(); ++x) ASSERT_GT(other.depthAt(x, y), 1.0f) << x << "," << y;
+  }
 }
 
 TEST(OcclusionBufferTest, AWallHidesOnlyWhatIsWhollyBehindIt) {
