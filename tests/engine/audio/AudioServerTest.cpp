@@ -195,6 +195,9 @@ TEST_F(AudioServerTest, AStreamedClipSoundsTheSameAsOneHeldInMemory) {
   auto longClip = AudioClip::loadFile(dir / "long.wav");
   EXPECT_TRUE(longClip->streamed());
   EXPECT_NEAR(longClip->length(), 21.0f, 1e-4f);
+  // A room's tone of a dozen seconds is long enough.
+  ASSERT_TRUE(AudioClip("tone", 1, 8000, std::vector<float>(8000 * 12, 0.0f)).save(dir / "tone.wav"));
+  EXPECT_TRUE(AudioClip::loadFile(dir / "tone.wav")->streamed());
   fs::remove_all(dir);
 }
 
