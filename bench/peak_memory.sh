@@ -3,17 +3,19 @@
 # the house's walkthrough (or another level and script), and the "Maximum
 # resident set size" that /usr/bin/time reports, in MB.
 #   bench/peak_memory.sh                       # the house, the whole walkthrough
-#   FRAMES=1200 bench/peak_memory.sh           # only its first 1200 frames (the intro)
+#   FRAMES=1200 bench/peak_memory.sh           # only its first 1200 frames (20 s of play)
+#   INPUT= FRAMES=900 bench/peak_memory.sh     # the intro video and the menu, no input
 #   LEVEL=levels/testbed INPUT=bench/testbed_play.input bench/peak_memory.sh
 #   MAP=1 bench/peak_memory.sh                 # and where the resident set goes at its highest
 #   HEAPTRACK=1 bench/peak_memory.sh           # also write a heap profile (heaptrack)
-# Extra arguments go to hush. Needs Xvfb and GNU time (scripts/setup.sh).
+# Extra arguments go to hush. Needs Xvfb and GNU time (Debian: xvfb, time),
+# and heaptrack for a profile.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
 HUSH=${HUSH:-$here/build/ci/hush}
 LEVEL=${LEVEL:-$here/levels/house}
-INPUT=${INPUT:-$here/levels/house/walkthrough.input}
+INPUT=${INPUT-$here/levels/house/walkthrough.input}
 work=$(mktemp -d)
 xvfb_pid=
 cleanup() {
