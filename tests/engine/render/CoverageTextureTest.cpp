@@ -3,11 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <string_view>
 
-#include "RenderFixture.h"
+#include "engine/core/World.h"
 #include "engine/level/Image.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Window.h"
 #include "engine/ui/UiDrawList.h"
 #include "engine/ui/text/Font.h"
 #include "engine/ui/text/FontSet.h"
@@ -16,8 +19,22 @@
 namespace hush::test {
 namespace {
 
-class CoverageTextureTest : public RenderFixture {
+// On desktop GL and on GLES (the phones' API) alike.
+class CoverageTextureTest : public ::testing::TestWithParam<bool> {
  protected:
+  static constexpr int kWidth = 160;
+  static constexpr int kHeight = 120;
+
+  void SetUp() override {
+    render::RenderSystem::Options o;
+    o.width = kWidth;
+    o.height = kHeight;
+    o.gles = GetParam();
+    system = &world.addSystem<render::RenderSystem>(o);
+    ASSERT_EQ(system->window().gles(), GetParam());
+    world.setScreen({kWidth, kHeight, 96});
+  }
+
   // A background of two colours, then the texture's corner of 128 pixels
   // tinted and stretched unevenly over it, so filtering and blending both show.
   std::shared_ptr<Image> drawn(const std::shared_ptr<const Image>& texture) {
@@ -34,10 +51,12 @@ class CoverageTextureTest : public RenderFixture {
     system->renderer().render(world, kWidth, kHeight, {&list});
     return system->capture();
   }
+
+  World world;
+  render::RenderSystem* system = nullptr;
 };
 
-TEST_F(CoverageTextureTest, AOneChannelAtlasDrawsExactlyAsWhiteRgbaWithTheSameCoverage) {
-  addCamera({0, 0, 0});
+TEST_P(CoverageTextureTest, AOneChannelAtlasDrawsExactlyAsWhiteRgbaWithTheSameCoverage) {
   world.step(1 / 60.f);
   ui::GlyphAtlas atlas(256);
   const ui::FontSet& fonts = *ui::FontSet::standard();
@@ -72,6 +91,9 @@ TEST_F(CoverageTextureTest, AOneChannelAtlasDrawsExactlyAsWhiteRgbaWithTheSameCo
   for (std::size_t i = 0; i < bare->pixels().size(); ++i) textPixels += bare->pixels()[i] != fromRgba->pixels()[i];
   EXPECT_GT(textPixels, 300);
 }
+
+INSTANTIATE_TEST_SUITE_P(Apis, CoverageTextureTest, ::testing::Bool(),
+                         [](const auto& api) { return api.param ? std::string("Gles") : std::string("Gl"); });
 
 }  // namespace
 }  // namespace hush::test
