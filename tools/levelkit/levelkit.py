@@ -567,20 +567,23 @@ def lock_panel(path, password, faces, tap_sfx, on_correct, title, close):
     """The code lock: four wheels of digit faces under a title."""
     close_lock = [call(path, "SceneObject.SetActive", False)]
     wheels = [{"name": "Wheel %d" % i,
-               "components": [centred([-240 + i * 160, -10], [130, 173]),
+               "components": [centred([-240 + i * 160, 0], [130, 173]),
                               {"type": "UiImage", "sprite": faces[0]}, {"type": "Button", "targetGraphic": "."}]}
               for i in range(4)]
-    # The close button sits beside the title: the panel's lower edge stays
-    # above the subtitle box (bottom-anchored, 260 to 410 units up), so a
-    # line spoken while the lock is open hides neither the button nor a wheel.
+    # The panel fits the free band of the screen (units of the 1920x1080
+    # reference): below the bag (top-anchored, down to 320 from the top),
+    # above the subtitle box (bottom-anchored, 260 to 410 up) and left of the
+    # prompt's title (right-anchored, from 1240 across), so a line spoken or
+    # an item held while the lock is open hides neither a wheel nor the close
+    # button beside the title.
     return {"name": path.rsplit("/", 1)[1], "active": False,
-            "components": [centred([0, 100], [860, 440]), {"type": "UiImage", "color": [0.05, 0.045, 0.04, 0.94]},
+            "components": [centred([-150, 45], [860, 340]), {"type": "UiImage", "color": [0.05, 0.045, 0.04, 0.94]},
                            {"type": "PointerPanel"},
                            {"type": "LockSystem", "password": password, "sprites": faces, "tapSFX": tap_sfx,
                             "onCorrectPassword": [*on_correct, *close_lock]}],
-            "children": [text("Title", title, 54, [90, 150], [580, 90]),
-                         {"name": "Wheels", "components": [centred([0, -60], [800, 240])], "children": wheels},
-                         panel_button("Close", close, [-320, 150], [180, 90], close_lock)]}
+            "children": [text("Title", title, 54, [90, 118], [580, 80]),
+                         {"name": "Wheels", "components": [centred([0, -48], [800, 190])], "children": wheels},
+                         panel_button("Close", close, [-320, 118], [180, 80], close_lock)]}
 
 
 def grid_panel(path, tile_sprite, title, close, extra=()):
