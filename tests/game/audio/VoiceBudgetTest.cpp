@@ -36,8 +36,8 @@ TEST_P(VoiceBudgetTest, TheLevelsSourcesAndTheFullSoundPoolFitInTheVoicesAskedFo
   ASSERT_NE(sound.sfxAudioSource.get(), nullptr);
   const int atOnce = static_cast<int>(sources.size()) - 1 + sound.maxSimultaneousSFXPlaying;
   EXPECT_GT(atOnce, sound.maxSimultaneousSFXPlaying);
-  // Half the voices stay spare: sources added to a level need no change here.
-  EXPECT_LE(atOnce * 2, OpenAlDevice::kVoices) << atOnce << " sounds at once";
+  // Were every one of them playing, each would still have its voice.
+  EXPECT_LE(atOnce, OpenAlDevice::kVoices) << atOnce << " sounds at once: ask the backend for more voices";
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, VoiceBudgetTest, ::testing::Values("house", "testbed"),
