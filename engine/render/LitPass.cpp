@@ -9,6 +9,7 @@
 #include "engine/render/GpuCache.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/SceneView.h"
+#include "engine/render/SeenFaces.h"
 
 namespace hush::render {
 
@@ -73,11 +74,15 @@ void LitPass::build(Variant& v, int lights, bool shadow, bool pointsOnly) {
   v.shadowMap = p.uniform("uShadowMap");
 }
 
-// The lights that can reach this object, the strongest first when too many.
+// The lights that can reach the faces of this object the camera sees, the
+// strongest first when too many.
 void LitPass::chooseLights(const SceneView& view, const DrawItem& item) {
   chosen_.clear();
-  for (int i = 0; i < static_cast<int>(view.lights.size()); ++i)
-    if (lightReaches(view.lights[static_cast<std::size_t>(i)], item)) chosen_.push_back(i);
+  const SeenFaces faces(item, view.cameraPos);
+  for (int i = 0; i < static_cast<int>(view.lights.size()); ++i) {
+    const FrameLight& l = view.lights[static_cast<std::size_t>(i)];
+    if (lightReaches(l, item) && faces.lightable(l)) chosen_.push_back(i);
+  }
   if (chosen_.size() <= static_cast<std::size_t>(kMaxLitLights)) return;
   auto weight = [&](int i) {
     const FrameLight& l = view.lights[static_cast<std::size_t>(i)];
