@@ -31,7 +31,7 @@ if [ "$SANITIZE" = "on" ]; then
   # Mesa's software GL leaks one small buffer inside a driver that it unloads
   # again, where no suppression can name it: the GL tests run without the
   # leak check (address and undefined-behaviour checks stay on).
-  GL_TESTS='RenderSceneTest|ShaderTest|Program\.|Window|Screenshot|Render|CameraHandOver|DynamicResolution|WorldCanvas|FramePipeline|TextureMemory'
+  GL_TESTS='RenderSceneTest|ShaderTest|Program\.|Window|Screenshot|Render|CameraHandOver|DynamicResolution|WorldCanvas|FramePipeline|TextureMemory|CoverageTexture'
   ASAN_OPTIONS=detect_leaks=1 ctest --test-dir "$ASAN_BUILD" --output-on-failure -j "$JOBS" --timeout 300 -E "$GL_TESTS"
   ASAN_OPTIONS=detect_leaks=0 ctest --test-dir "$ASAN_BUILD" --output-on-failure -j "$JOBS" --timeout 300 -R "$GL_TESTS"
 fi

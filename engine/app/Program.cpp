@@ -17,6 +17,7 @@
 #include "engine/app/RunReport.h"
 #include "engine/app/ScriptDriver.h"
 #include "engine/core/Log.h"
+#include "engine/core/ProcessMemory.h"
 #include "engine/core/ProcessTime.h"
 #include "engine/core/Settings.h"
 #include "engine/core/SystemInstallers.h"
@@ -189,6 +190,8 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     out << CommandLine::helpText(commands);
     return 0;
   }
+  // Before the renderer and the workers start their threads.
+  tuneAllocatorForPeakMemory();
   EngineConfig config = cl.config;
   if (!config.dataDir.empty()) Settings::setDirectory(config.dataDir);
   // Keep stdout for the run's own output.

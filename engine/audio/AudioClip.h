@@ -54,8 +54,10 @@ class AudioClip {
   // Unique for the program's run; the audio backend caches its buffers by it.
   std::uint64_t id() const { return id_; }
 
-  // Clips longer than this are streamed when loaded from a file.
-  static constexpr double kStreamAboveSeconds = 20.0;
+  // Clips longer than this are streamed when loaded from a file: music and
+  // the rooms' looping tones (a megabyte each held whole), not the short
+  // effects and spoken lines, which start often and at once.
+  static constexpr double kStreamAboveSeconds = 10.0;
 
   // Through libsndfile; long clips are streamed. Throws std::runtime_error
   // with the reason when the file is not a usable sound.

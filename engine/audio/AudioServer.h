@@ -57,6 +57,7 @@ class AudioServer : public WorldSystem {
   std::uint64_t renderedFrames() const { return renderedFrames_; }
   // Of the device the player hears; for tests and tools.
   std::uint64_t streamRestarts() const { return primary_ ? primary_->streamRestarts() : 0; }
+  int voiceLimit() const { return primary_ ? primary_->voiceLimit() : 0; }
   // When set, every rendered block (interleaved stereo float) is appended here.
   void setCapture(std::vector<float>* capture) { capture_ = capture; }
 

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdint>
 #include <deque>
+#include <initializer_list>
 #include <map>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -90,6 +92,15 @@ std::vector<std::int16_t> downmix(const Pcm16& s, int in, bool mono, int& channe
   return out;
 }
 
+// A context's attributes with its voices, and no effect sends: the game
+// routes no sound through effects, and each send adds to every voice's state.
+std::vector<ALCint> withVoices(std::initializer_list<ALCint> attributes) {
+  std::vector<ALCint> all(attributes);
+  all.insert(all.end(), {ALC_MONO_SOURCES, OpenAlDevice::kVoices - OpenAlDevice::kStereoVoices, ALC_STEREO_SOURCES,
+                         OpenAlDevice::kStereoVoices, ALC_MAX_AUXILIARY_SENDS, 0, 0});
+  return all;
+}
+
 }  // namespace
 
 struct OpenAlDevice::Impl {
@@ -104,6 +115,7 @@ struct OpenAlDevice::Impl {
   std::unordered_map<std::uint64_t, Voice> voices;
   std::vector<ALuint> freeSources;
   std::uint64_t streamRestarts = 0;
+  bool warnedOutOfVoices = false;
 
   ~Impl() {
     if (context) {
@@ -181,7 +193,13 @@ struct OpenAlDevice::Impl {
       alGetError();
       alGenSources(1, &v.source);
       // Out of backend voices: the state still advances, this sound is not heard.
-      if (alGetError() != AL_NO_ERROR) return nullptr;
+      if (alGetError() != AL_NO_ERROR) {
+        if (!warnedOutOfVoices)
+          log::warning("AudioServer: all " + std::to_string(voices.size()) +
+                       " voices are in use; sounds beyond them are not heard");
+        warnedOutOfVoices = true;
+        return nullptr;
+      }
     }
     alSourcei(v.source, AL_SOURCE_RELATIVE, AL_TRUE);
     return &voices.emplace(key, std::move(v)).first->second;
@@ -326,8 +344,7 @@ std::unique_ptr<OpenAlDevice> OpenAlDevice::openDefault() {
   auto impl = std::make_unique<Impl>();
   impl->device = alcOpenDevice(nullptr);
   if (!impl->device) return nullptr;
-  const ALCint attrs[] = {ALC_HRTF_SOFT, ALC_FALSE, 0};
-  if (!impl->finishOpen(attrs)) return nullptr;
+  if (!impl->finishOpen(withVoices({ALC_HRTF_SOFT, ALC_FALSE}).data())) return nullptr;
   return std::unique_ptr<OpenAlDevice>(new OpenAlDevice(std::move(impl)));
 }
 
@@ -345,18 +362,10 @@ std::unique_ptr<OpenAlDevice> OpenAlDevice::openLoopback(int sampleRate) {
   impl->isLoopback = true;
   impl->renderSamples = render;
   // No HRTF and no output limiter: the mix stays a plain, level-true sum.
-  const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT,
-                          ALC_STEREO_SOFT,
-                          ALC_FORMAT_TYPE_SOFT,
-                          ALC_FLOAT_SOFT,
-                          ALC_FREQUENCY,
-                          sampleRate,
-                          ALC_HRTF_SOFT,
-                          ALC_FALSE,
-                          ALC_OUTPUT_LIMITER_SOFT,
-                          ALC_FALSE,
-                          0};
-  if (!impl->finishOpen(attrs)) return nullptr;
+  const std::vector<ALCint> attrs =
+      withVoices({ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT, ALC_FREQUENCY,
+                  sampleRate, ALC_HRTF_SOFT, ALC_FALSE, ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE});
+  if (!impl->finishOpen(attrs.data())) return nullptr;
   return std::unique_ptr<OpenAlDevice>(new OpenAlDevice(std::move(impl)));
 }
 
@@ -364,6 +373,13 @@ bool OpenAlDevice::loopback() const { return impl_->isLoopback; }
 const std::string& OpenAlDevice::name() const { return impl_->name; }
 int OpenAlDevice::voiceCount() const { return static_cast<int>(impl_->voices.size()); }
 std::uint64_t OpenAlDevice::streamRestarts() const { return impl_->streamRestarts; }
+
+int OpenAlDevice::voiceLimit() const {
+  ALCint mono = 0, stereo = 0;
+  alcGetIntegerv(impl_->device, ALC_MONO_SOURCES, 1, &mono);
+  alcGetIntegerv(impl_->device, ALC_STEREO_SOURCES, 1, &stereo);
+  return mono + stereo;
+}
 
 void OpenAlDevice::beginFrame() {
   impl_->current();

@@ -53,6 +53,16 @@ class OpenAlDevice {
   void render(float* out, int frames);
 
   int voiceCount() const;
+  // Voices asked of the context: what a level could play at once (the sound
+  // pool's dozen effects, the music, the spoken lines, the video and the
+  // level's own sources: 31 in the house), with room to spare. Each
+  // voice costs the mixer its state whether it plays or not (28 kB in OpenAL
+  // Soft); versions from 1.20 on make as many as asked, 1.19 never fewer than
+  // its 256. A sound beyond the limit is not heard, and that is logged once.
+  static constexpr int kVoices = 64;
+  static constexpr int kStereoVoices = 8;  // of them
+  // The voices the context was made with.
+  int voiceLimit() const;
   // Times a streamed voice was decoded afresh (a play, a seek, or drift).
   std::uint64_t streamRestarts() const;
 

@@ -17,14 +17,16 @@ std::uint64_t Image::nextId() {
   return next++;
 }
 
-Image::Image(int width, int height) : id_(nextId()) { resize(width, height); }
+Image::Image(int width, int height, int channels) : channels_(channels == 1 ? 1 : 4), id_(nextId()) {
+  resize(width, height);
+}
 
 void Image::resize(int width, int height) {
   file_.clear();
   released_ = false;
   width_ = width;
   height_ = height;
-  pixels_.assign(static_cast<std::size_t>(width) * height * 4, 0);
+  pixels_.assign(static_cast<std::size_t>(width) * height * channels_, 0);
   markChanged();
 }
 
@@ -71,7 +73,7 @@ std::shared_ptr<Image> Image::loadFile(const std::filesystem::path& file) {
 
 bool Image::savePng(const std::filesystem::path& file) const {
   if (width_ <= 0 || height_ <= 0) return false;
-  if (!stbi_write_png(file.string().c_str(), width_, height_, 4, pixels().data(), width_ * 4)) {
+  if (!stbi_write_png(file.string().c_str(), width_, height_, channels_, pixels().data(), width_ * channels_)) {
     log::error("Could not write the image '" + file.string() + "'.");
     return false;
   }

@@ -1,6 +1,8 @@
 #pragma once
-// CPU-side RGBA8 image: textures for materials and sprites, glyph atlases,
-// screenshots. The renderer uploads it and re-uploads when version changes.
+// CPU-side 8-bit image: RGBA for textures of materials and sprites and for
+// screenshots, or one channel of coverage (glyph atlases), which is drawn as
+// white with that coverage. The renderer uploads it and re-uploads when
+// version changes.
 
 #include <cstdint>
 #include <filesystem>
@@ -15,10 +17,12 @@ namespace hush {
 class Image {
  public:
   Image() : id_(nextId()) {}
-  Image(int width, int height);
+  // channels: 4 (RGBA) or 1 (coverage).
+  Image(int width, int height, int channels = 4);
 
   int width() const { return width_; }
   int height() const { return height_; }
+  int channels() const { return channels_; }
   // Row 0 is the top row. Pixels let go of are read from the file again;
   // once handed out for writing, they are the image's own and kept.
   std::vector<std::uint8_t>& pixels();
@@ -35,8 +39,12 @@ class Image {
   std::uint64_t id() const { return id_; }
   std::uint64_t version() const { return version_; }
 
-  std::uint8_t* at(int x, int y) { return &pixels()[(static_cast<std::size_t>(y) * width_ + x) * 4]; }
-  const std::uint8_t* at(int x, int y) const { return &pixels()[(static_cast<std::size_t>(y) * width_ + x) * 4]; }
+  std::uint8_t* at(int x, int y) { return &pixels()[(static_cast<std::size_t>(y) * width_ + x) * channels_]; }
+  const std::uint8_t* at(int x, int y) const {
+    return &pixels()[(static_cast<std::size_t>(y) * width_ + x) * channels_];
+  }
+  // Straight alpha of a pixel: its fourth channel, or a coverage image's only one.
+  std::uint8_t alphaAt(int x, int y) const { return at(x, y)[channels_ - 1]; }
 
   // PNG, JPEG, ... through stb_image. Throws std::runtime_error on failure.
   static std::shared_ptr<Image> loadFile(const std::filesystem::path& file);
@@ -47,6 +55,7 @@ class Image {
   static std::uint64_t nextId();
   int width_ = 0;
   int height_ = 0;
+  int channels_ = 4;
   void reload() const;
   mutable std::vector<std::uint8_t> pixels_;
   std::filesystem::path file_;  // where the pixels can be read again, while unchanged

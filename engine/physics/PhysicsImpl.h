@@ -100,11 +100,21 @@ struct PairState {
   bool reported = false;
 };
 
+// Bullet's default pools are made for 4,096 contact pairs (4 MB held from
+// the start); a level has a few hundred at most, and past its pools Bullet
+// allocates as it goes.
+inline btDefaultCollisionConstructionInfo collisionPools() {
+  btDefaultCollisionConstructionInfo info;
+  info.m_defaultMaxPersistentManifoldPoolSize = 512;
+  info.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+  return info;
+}
+
 struct PhysicsSystem::Impl {
   Impl();
   ~Impl();
 
-  btDefaultCollisionConfiguration config;
+  btDefaultCollisionConfiguration config{collisionPools()};
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;

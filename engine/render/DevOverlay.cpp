@@ -24,9 +24,12 @@ DevOverlay::DevOverlay() : impl_(std::make_unique<Impl>()) {
   io.LogFilename = nullptr;
   unsigned char* pixels = nullptr;
   int w = 0, h = 0;
-  io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
-  impl_->font = std::make_shared<Image>(w, h);
-  std::memcpy(impl_->font->pixels().data(), pixels, static_cast<std::size_t>(w) * h * 4);
+  // Coverage only, drawn as white with it, as the game's text is; the
+  // library's own copy goes once ours is made.
+  io.Fonts->GetTexDataAsAlpha8(&pixels, &w, &h);
+  impl_->font = std::make_shared<Image>(w, h, 1);
+  std::memcpy(impl_->font->pixels().data(), pixels, static_cast<std::size_t>(w) * h);
+  io.Fonts->ClearTexData();
   io.Fonts->SetTexID(static_cast<ImTextureID>(impl_->font.get()));
   ImGui::StyleColorsDark();
   ImGui::SetCurrentContext(previous);

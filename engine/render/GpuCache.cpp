@@ -78,21 +78,22 @@ const SrgbTables& srgbTables() {
 }
 
 // The next mip level: each texel the mean of the (up to) 2x2 texels under it.
-std::vector<std::uint8_t> halve(const std::uint8_t* px, int w, int h, bool srgb, int& nw, int& nh) {
+std::vector<std::uint8_t> halve(const std::uint8_t* px, int w, int h, int channels, bool srgb, int& nw, int& nh) {
   nw = std::max(1, w / 2);
   nh = std::max(1, h / 2);
   const SrgbTables& t = srgbTables();
-  std::vector<std::uint8_t> out(static_cast<std::size_t>(nw) * nh * 4);
+  const auto n = static_cast<std::size_t>(channels);
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(nw) * nh * n);
   for (int y = 0; y < nh; ++y)
     for (int x = 0; x < nw; ++x) {
       const int x0 = std::min(2 * x, w - 1), x1 = std::min(2 * x + 1, w - 1);
       const int y0 = std::min(2 * y, h - 1), y1 = std::min(2 * y + 1, h - 1);
       const std::uint8_t* q[4] = {
-          px + (static_cast<std::size_t>(y0) * w + x0) * 4, px + (static_cast<std::size_t>(y0) * w + x1) * 4,
-          px + (static_cast<std::size_t>(y1) * w + x0) * 4, px + (static_cast<std::size_t>(y1) * w + x1) * 4};
-      std::uint8_t* o = out.data() + (static_cast<std::size_t>(y) * nw + x) * 4;
-      for (int c = 0; c < 4; ++c) {
-        if (srgb && c < 3) {
+          px + (static_cast<std::size_t>(y0) * w + x0) * n, px + (static_cast<std::size_t>(y0) * w + x1) * n,
+          px + (static_cast<std::size_t>(y1) * w + x0) * n, px + (static_cast<std::size_t>(y1) * w + x1) * n};
+      std::uint8_t* o = out.data() + (static_cast<std::size_t>(y) * nw + x) * n;
+      for (int c = 0; c < channels; ++c) {
+        if (srgb && c < 3 && channels == 4) {
           const float sum = t.toLinear[q[0][c]] + t.toLinear[q[1][c]] + t.toLinear[q[2][c]] + t.toLinear[q[3][c]];
           o[c] = t.toSrgb[static_cast<std::size_t>(std::lround(std::min(sum * 0.25f, 1.0f) * 65535.0f))];
         } else {
@@ -106,19 +107,22 @@ std::vector<std::uint8_t> halve(const std::uint8_t* px, int w, int h, bool srgb,
 // Fills the bound texture with an image and, for materials, its mip levels,
 // made here rather than by the driver: a software rasteriser makes sRGB
 // levels slowly (a tenth of a second for the first texture), and the
-// program's first frame waits for it.
-void upload(const std::uint8_t* px, int w, int h, bool material, bool sameSize) {
-  const GLenum format = material ? GL_SRGB8_ALPHA8 : GL_RGBA8;
+// program's first frame waits for it. A one-channel image (coverage) is
+// kept as one channel and read by the shaders as white with that alpha.
+void upload(const std::uint8_t* px, int w, int h, int channels, bool material, bool sameSize) {
+  const bool coverage = channels == 1;
+  const GLenum format = coverage ? GL_R8 : material ? GL_SRGB8_ALPHA8 : GL_RGBA8;
+  const GLenum layout = coverage ? GL_RED : GL_RGBA;
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   std::vector<std::uint8_t> level;
   for (int i = 0;; ++i) {
     if (sameSize)
-      glTexSubImage2D(GL_TEXTURE_2D, i, 0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px);
+      glTexSubImage2D(GL_TEXTURE_2D, i, 0, 0, w, h, layout, GL_UNSIGNED_BYTE, px);
     else
-      glTexImage2D(GL_TEXTURE_2D, i, format, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
+      glTexImage2D(GL_TEXTURE_2D, i, format, w, h, 0, layout, GL_UNSIGNED_BYTE, px);
     if (!material || (w == 1 && h == 1)) break;
     int nw = 0, nh = 0;
-    level = halve(px, w, h, material, nw, nh);
+    level = halve(px, w, h, channels, material, nw, nh);
     px = level.data();
     w = nw;
     h = nh;
@@ -128,6 +132,11 @@ void upload(const std::uint8_t* px, int w, int h, bool material, bool sameSize) 
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   // Nearest mip level: trilinear costs a software rasteriser dearly for little gain here.
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, material ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR);
+  const GLint swizzle[4] = {coverage ? GL_ONE : GL_RED, coverage ? GL_ONE : GL_GREEN, coverage ? GL_ONE : GL_BLUE,
+                            coverage ? GL_RED : GL_ALPHA};
+  // One at a time: GLES 3.0 has no call that sets all four.
+  const GLenum swizzleOf[4] = {GL_TEXTURE_SWIZZLE_R, GL_TEXTURE_SWIZZLE_G, GL_TEXTURE_SWIZZLE_B, GL_TEXTURE_SWIZZLE_A};
+  for (int c = 0; c < 4; ++c) glTexParameteri(GL_TEXTURE_2D, swizzleOf[c], swizzle[c]);
 }
 
 }  // namespace
@@ -141,7 +150,7 @@ GpuCache::GpuCache() {
   for (int k = 0; k < 2; ++k) {
     glGenTextures(1, &white_[k]);
     glBindTexture(GL_TEXTURE_2D, white_[k]);
-    upload(px.data(), 4, 4, k == 1, false);
+    upload(px.data(), 4, 4, 4, k == 1, false);
   }
 }
 
@@ -199,16 +208,18 @@ unsigned GpuCache::textureFor(const std::shared_ptr<const Image>& img, bool srgb
   // Before the pixels are looked at: a material image may have let go of them.
   if (auto it = textures_.find(key); it != textures_.end() && it->second.version == img->version())
     return it->second.tex;
-  if (img->pixels().size() < static_cast<std::size_t>(img->width()) * img->height() * 4) return white_[srgb ? 1 : 0];
+  if (img->pixels().size() < static_cast<std::size_t>(img->width()) * img->height() * img->channels())
+    return white_[srgb ? 1 : 0];
   GpuTexture& t = textures_[key];
   const bool fresh = !t.tex;
   if (fresh) glGenTextures(1, &t.tex);
   glBindTexture(GL_TEXTURE_2D, t.tex);
-  upload(img->pixels().data(), img->width(), img->height(), srgb,
-         !fresh && t.width == img->width() && t.height == img->height());
+  upload(img->pixels().data(), img->width(), img->height(), img->channels(), srgb,
+         !fresh && t.width == img->width() && t.height == img->height() && t.channels == img->channels());
   t.version = img->version();
   t.width = img->width();
   t.height = img->height();
+  t.channels = img->channels();
   t.source = img;
   // Only the GPU reads a material's texture; its file has the pixels again
   // should another context need them.

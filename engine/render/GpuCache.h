@@ -36,6 +36,7 @@ class GpuCache {
   // 1 normal, 2 uv, 3 normal smoothed across hard edges (for outlines).
   const GpuMesh* meshFor(const std::shared_ptr<const Mesh>& mesh);
   // Material textures (sRGB) repeat and mipmap; interface images clamp.
+  // One-channel images sample as white with the channel as alpha.
   // A missing or malformed image gives a white texture of the same kind.
   unsigned textureFor(const std::shared_ptr<const Image>& image, bool srgb);
   // Drops copies whose mesh or image is gone.
@@ -45,7 +46,7 @@ class GpuCache {
   struct GpuTexture {
     unsigned tex = 0;
     std::uint64_t version = 0;
-    int width = 0, height = 0;
+    int width = 0, height = 0, channels = 4;
     std::weak_ptr<const Image> source;
   };
   static void release(GpuMesh& m);

@@ -121,8 +121,9 @@ bool UiPass::opaque(const std::shared_ptr<const Image>& image) {
   Opacity& known = opacity_[image->id()];
   if (known.version == image->version()) return known.opaque;
   const std::vector<std::uint8_t>& px = image->pixels();
-  bool all = px.size() >= static_cast<std::size_t>(image->width()) * image->height() * 4 && !px.empty();
-  for (std::size_t i = 3; all && i < px.size(); i += 4) all = px[i] == 255;
+  const auto n = static_cast<std::size_t>(image->channels());
+  bool all = px.size() >= static_cast<std::size_t>(image->width()) * image->height() * n && !px.empty();
+  for (std::size_t i = n - 1; all && i < px.size(); i += n) all = px[i] == 255;
   known = {image->version(), all};
   // Images come and go (one per video, one per glyph atlas); keep the table small.
   if (opacity_.size() > 256) opacity_.clear();

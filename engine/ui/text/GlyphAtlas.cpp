@@ -8,7 +8,7 @@
 namespace hush::ui {
 
 GlyphAtlas::GlyphAtlas(int initialSize, int maxSize)
-    : image_(std::make_shared<Image>(initialSize, initialSize)), maxSize_(std::max(initialSize, maxSize)) {}
+    : image_(std::make_shared<Image>(initialSize, initialSize, 1)), maxSize_(std::max(initialSize, maxSize)) {}
 
 GlyphAtlas& GlyphAtlas::shared() {
   static GlyphAtlas atlas(512);
@@ -36,11 +36,8 @@ const GlyphAtlas::Glyph& GlyphAtlas::glyph(const Font& font, std::uint32_t glyph
     }
     Image& img = *image_;
     for (int y = 0; y < bm.height; ++y)
-      for (int x = 0; x < bm.width; ++x) {
-        std::uint8_t* p = img.at(slot.x + x, slot.y + y);
-        p[0] = p[1] = p[2] = 255;
-        p[3] = bm.coverage[static_cast<std::size_t>(y) * bm.width + x];
-      }
+      std::memcpy(img.at(slot.x, slot.y + y), bm.coverage.data() + static_cast<std::size_t>(y) * bm.width,
+                  static_cast<std::size_t>(bm.width));
     if (bm.width > 0) img.markChanged();
   }
   auto [it, inserted] = glyphs_.emplace(key, slot);
@@ -78,8 +75,7 @@ void GlyphAtlas::grow() {
   std::vector<std::uint8_t> old = std::move(image_->pixels());
   image_->resize(std::min(oldW * 2, maxSize_), std::min(oldH * 2, maxSize_));
   for (int y = 0; y < oldH; ++y)
-    std::memcpy(image_->at(0, y), old.data() + static_cast<std::size_t>(y) * oldW * 4,
-                static_cast<std::size_t>(oldW) * 4);
+    std::memcpy(image_->at(0, y), old.data() + static_cast<std::size_t>(y) * oldW, static_cast<std::size_t>(oldW));
   // Shelves keep their rows but may now run to the new width.
   refreshUvs();
   ++generation_;

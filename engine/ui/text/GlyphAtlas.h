@@ -1,6 +1,6 @@
 #pragma once
-// Glyph bitmaps rasterised on demand into one RGBA8 image: white, with the
-// glyph's coverage in alpha. Glyphs are packed in shelves; when the image is
+// Glyph bitmaps rasterised on demand into one image of coverage (one
+// channel, drawn as white with that alpha). Glyphs are packed in shelves; when the image is
 // full it grows (its pixels are kept, so earlier texture coordinates scale
 // with it) and generation() changes so that users rebuild their quads.
 

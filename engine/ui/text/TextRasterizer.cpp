@@ -4,6 +4,9 @@
 #include <cmath>
 
 namespace hush::ui {
+namespace {
+constexpr std::uint8_t kWhite[3] = {255, 255, 255};
+}  // namespace
 
 void TextRasterizer::draw(const TextLayoutResult& layout, Image& target, Vec2 offset, Color tint) {
   if (!layout.texture) return;
@@ -23,8 +26,9 @@ void TextRasterizer::draw(const TextLayoutResult& layout, Image& target, Vec2 of
       for (int x = 0; x < w; ++x) {
         const int tx = static_cast<int>(std::lround(offset.x + q.min.x + shift)) + x;
         if (tx < 0 || tx >= target.width() || ax + x >= atlas.width() || ay + y >= atlas.height()) continue;
-        const std::uint8_t* s = atlas.at(ax + x, ay + y);
-        const float a = s[3] / 255.0f * ca;
+        // A coverage atlas is white; an RGBA one has its own colour.
+        const std::uint8_t* s = atlas.channels() == 1 ? kWhite : atlas.at(ax + x, ay + y);
+        const float a = atlas.alphaAt(ax + x, ay + y) / 255.0f * ca;
         if (a <= 0.0f) continue;
         std::uint8_t* d = target.at(tx, ty);
         const float da = d[3] / 255.0f;

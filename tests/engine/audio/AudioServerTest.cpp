@@ -15,6 +15,7 @@
 #include "engine/audio/AudioServer.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/BackgroundWork.h"
+#include "engine/audio/OpenAlDevice.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 
@@ -194,6 +195,9 @@ TEST_F(AudioServerTest, AStreamedClipSoundsTheSameAsOneHeldInMemory) {
   auto longClip = AudioClip::loadFile(dir / "long.wav");
   EXPECT_TRUE(longClip->streamed());
   EXPECT_NEAR(longClip->length(), 21.0f, 1e-4f);
+  // A room's tone of a dozen seconds is long enough.
+  ASSERT_TRUE(AudioClip("tone", 1, 8000, std::vector<float>(8000 * 12, 0.0f)).save(dir / "tone.wav"));
+  EXPECT_TRUE(AudioClip::loadFile(dir / "tone.wav")->streamed());
   fs::remove_all(dir);
 }
 
@@ -551,3 +555,41 @@ TEST_F(AudioServerTest, MixerFindsGroupsByPathAndItsParametersSetTheGroupChainVo
 }
 
 }  // namespace
+
+TEST_F(AudioServerTest, BothDevicesHaveAtLeastTheVoicesTheGameAsksFor) {
+  // Under CTest the default device is OpenAL Soft's null output.
+  const auto loopback = OpenAlDevice::openLoopback(48000);
+  ASSERT_NE(loopback, nullptr);
+  EXPECT_GE(loopback->voiceLimit(), OpenAlDevice::kVoices);
+  if (const auto device = OpenAlDevice::openDefault()) {
+    EXPECT_GE(device->voiceLimit(), OpenAlDevice::kVoices);
+  }
+}
+
+TEST_F(AudioServerTest, EveryVoiceUpToTheLimitIsHeardAndOneMoreIsLoggedNotHeard) {
+  const int limit = server.voiceLimit();
+  ASSERT_GE(limit, OpenAlDevice::kVoices);
+  // In phase, the tones add up: the mix's level counts the voices heard.
+  const auto clip = tone(1.0f, 440.0f, 48000, 1, 0.5f / static_cast<float>(limit));
+  std::vector<float> one;
+  server.setCapture(&one);
+  makeSource(clip).play();
+  for (int i = 0; i < 20; ++i) world.step(kFrame);
+  const double single = rms(one, 0, 4800);
+
+  World crowd;
+  AudioServer& crowdServer = crowd.addSystem<AudioServer>();
+  std::vector<float> heard;
+  crowdServer.setCapture(&heard);
+  LogCapture log;
+  for (int i = 0; i <= limit; ++i) {
+    AudioSource& s = crowd.createObject("Source").addComponent<AudioSource>();
+    s.clip = clip;
+    s.play();
+  }
+  for (int i = 0; i < 20; ++i) crowd.step(kFrame);
+  EXPECT_NEAR(rms(heard, 0, 4800) / single, limit, limit * 0.01);
+  EXPECT_EQ(
+      log.count("AudioServer: all " + std::to_string(limit) + " voices are in use; sounds beyond them are not heard"),
+      1);
+}

@@ -16,11 +16,11 @@ std::vector<std::uint8_t> storedCoverage(const GlyphAtlas& atlas, const GlyphAtl
   const int y0 = static_cast<int>(std::lround(g.uvMin.y * img.height()));
   std::vector<std::uint8_t> out;
   for (int y = 0; y < g.height; ++y)
-    for (int x = 0; x < g.width; ++x) out.push_back(img.at(x0 + x, y0 + y)[3]);
+    for (int x = 0; x < g.width; ++x) out.push_back(img.alphaAt(x0 + x, y0 + y));
   return out;
 }
 
-TEST(GlyphAtlas, GlyphsAreStoredWhiteWithCoverageInAlphaAndCached) {
+TEST(GlyphAtlas, GlyphsAreStoredAsOneChannelOfCoverageAndCached) {
   GlyphAtlas atlas(128);
   const Font& font = arabicFont();
   const std::uint32_t seen = font.glyphIndex(0xFEB3);
@@ -29,15 +29,9 @@ TEST(GlyphAtlas, GlyphsAreStoredWhiteWithCoverageInAlphaAndCached) {
   ASSERT_GT(g.width, 0);
   EXPECT_GT(atlas.image()->version(), version);
   EXPECT_EQ(storedCoverage(atlas, g), font.rasterize(seen, 40, false).coverage);
-  const Image& img = *atlas.image();
-  const int x0 = static_cast<int>(std::lround(g.uvMin.x * img.width()));
-  const int y0 = static_cast<int>(std::lround(g.uvMin.y * img.height()));
-  for (int y = 0; y < g.height; ++y)
-    for (int x = 0; x < g.width; ++x)
-      if (img.at(x0 + x, y0 + y)[3] > 0) {
-        EXPECT_EQ(img.at(x0 + x, y0 + y)[0], 255);
-        EXPECT_EQ(img.at(x0 + x, y0 + y)[2], 255);
-      }
+  // A byte a pixel, here and once grown: the renderer draws it as white with that alpha.
+  EXPECT_EQ(atlas.image()->channels(), 1);
+  EXPECT_EQ(atlas.image()->pixels().size(), 128u * 128u);
 
   const std::size_t count = atlas.glyphCount();
   const std::uint64_t after = atlas.image()->version();
@@ -59,6 +53,9 @@ TEST(GlyphAtlas, GrowsWhenFullAndKeepsTheGlyphsItHolds) {
   const std::uint64_t generation = atlas.generation();
   for (char32_t c = 0xFE8D; c < 0xFEF4; ++c) atlas.glyph(font, font.glyphIndex(c), 48, false);
   EXPECT_GT(atlas.image()->width(), 64);
+  EXPECT_EQ(atlas.image()->channels(), 1);
+  EXPECT_EQ(atlas.image()->pixels().size(),
+            static_cast<std::size_t>(atlas.image()->width()) * static_cast<std::size_t>(atlas.image()->height()));
   EXPECT_GT(atlas.generation(), generation);
   // Looked up again after growing: same pixels at the new coordinates.
   EXPECT_EQ(storedCoverage(atlas, atlas.glyph(font, first, 48, false)), expected);
