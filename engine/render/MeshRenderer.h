@@ -31,6 +31,8 @@ class MeshRenderer : public Component {
 
   // The mesh drawn: the asset when set, otherwise the primitive's.
   std::shared_ptr<const Mesh> drawnMesh() const;
+  // Whether it draws that primitive shape (no mesh asset set).
+  bool drawsPrimitive(primitives::Shape shape) const { return !mesh && primitive == shape; }
 
  protected:
   void onEnable() override;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/render/PlacedBox.h"
+
 namespace hush::render {
 namespace {
 
@@ -12,53 +14,20 @@ constexpr float kEmpty = std::numeric_limits<float>::infinity();
 // for the rounding of its edges on the way to the screen.
 constexpr double kObjectGrowth = 0.5;
 
-// A box's corners (corner i: bit 0 picks +x, bit 1 +y, bit 2 +z) in the
-// world and in clip space, from its middle and its three half-edges (a handful of matrix products instead of sixteen).
-struct PlacedBox {
-  Vec3 world[8];
+// A box's corners in clip space, from its middle and its three half-edges
+// (a handful of matrix products instead of eight).
+struct ClipCorners {
   Vec4 clip[8];
-  Vec3 center;
-
-  PlacedBox(const Mat4& viewProj, const Mat4& model, const Vec3& localCenter, const Vec3& halfSize) {
-    center = Vec3(model * Vec4(localCenter, 1.0f));
-    const Vec4 clipCenter = viewProj * Vec4(center, 1.0f);
-    Vec3 axes[3];
+  ClipCorners(const Mat4& viewProj, const PlacedBox& box) {
+    const Vec4 clipCenter = viewProj * Vec4(box.center, 1.0f);
     Vec4 clipAxes[3];
-    for (int k = 0; k < 3; ++k) {
-      axes[k] = Vec3(model[k]) * halfSize[k];
-      clipAxes[k] = viewProj * Vec4(axes[k], 0.0f);
-    }
+    for (int k = 0; k < 3; ++k) clipAxes[k] = viewProj * Vec4(box.halfEdges[k], 0.0f);
     for (int i = 0; i < 8; ++i) {
-      world[i] = center;
       clip[i] = clipCenter;
-      for (int k = 0; k < 3; ++k) {
-        const float sign = (i >> k) & 1 ? 1.0f : -1.0f;
-        world[i] += sign * axes[k];
-        clip[i] += sign * clipAxes[k];
-      }
+      for (int k = 0; k < 3; ++k) clip[i] += ((i >> k) & 1 ? 1.0f : -1.0f) * clipAxes[k];
     }
   }
 };
-
-// The corners of face f (0..5: -x, +x, -y, +y, -z, +z) in order around it.
-void faceCorners(int f, int (&out)[4]) {
-  const int axis = f / 2, u = (axis + 1) % 3, v = (axis + 2) % 3;
-  const int base = (f % 2) ? 1 << axis : 0;
-  out[0] = base;
-  out[1] = base | 1 << u;
-  out[2] = base | 1 << u | 1 << v;
-  out[3] = base | 1 << v;
-}
-
-// Positive when the face's outside is towards the camera, negative when away,
-// 0 for a flat box (which has no outside to tell).
-float facing(const PlacedBox& box, const int (&idx)[4], const Vec3& camera) {
-  const Vec3& p0 = box.world[idx[0]];
-  const Vec3 normal = glm::cross(box.world[idx[1]] - p0, box.world[idx[3]] - p0);
-  const float outward = glm::dot(normal, 0.5f * (p0 + box.world[idx[2]]) - box.center);
-  if (std::abs(outward) <= 1e-12f) return 0.0f;
-  return (outward > 0.0f ? 1.0f : -1.0f) * glm::dot(normal, camera - p0);
-}
 
 // The cell (of `size` across) a grid coordinate falls in, the nearest one
 // for a coordinate off the grid.
@@ -243,12 +212,13 @@ OcclusionBuffer::GridPoint OcclusionBuffer::toGrid(const Vec4& c) const {
 
 void OcclusionBuffer::addOccluder(const Mat4& model, const Vec3& center, const Vec3& halfSize) {
   if (depth_.empty()) return;
-  const PlacedBox box(viewProj_, model, center, halfSize);
+  const PlacedBox box(model, center, halfSize);
+  const ClipCorners c(viewProj_, box);
   for (int f = 0; f < 6; ++f) {
+    if (box.facing(f, camera_) <= 0.0f) continue;
     int idx[4];
-    faceCorners(f, idx);
-    if (facing(box, idx, camera_) <= 0.0f) continue;
-    const Vec4 face[4] = {box.clip[idx[0]], box.clip[idx[1]], box.clip[idx[2]], box.clip[idx[3]]};
+    PlacedBox::faceCorners(f, idx);
+    const Vec4 face[4] = {c.clip[idx[0]], c.clip[idx[1]], c.clip[idx[2]], c.clip[idx[3]]};
     drawFace(face);
   }
 }
@@ -291,12 +261,13 @@ void OcclusionBuffer::drawFace(const Vec4 (&face)[4]) {
 // comes within the cell (and never nearer than its nearest corner).
 bool OcclusionBuffer::hides(const Mat4& model, const Vec3& center, const Vec3& halfSize) const {
   if (depth_.empty()) return false;
-  const PlacedBox box(viewProj_, model, center, halfSize);
+  const PlacedBox box(model, center, halfSize);
+  const ClipCorners corners(viewProj_, box);
   GridPoint g[8];
   double xmin = std::numeric_limits<double>::max(), ymin = xmin, zmin = xmin;
   double xmax = std::numeric_limits<double>::lowest(), ymax = xmax;
   for (int i = 0; i < 8; ++i) {
-    const Vec4& c = box.clip[i];
+    const Vec4& c = corners.clip[i];
     if (c.z + c.w < 0.0f || !(c.w > 1e-6f)) return false;
     g[i] = toGrid(c);
     if (!finite(g[i])) return false;
@@ -314,10 +285,10 @@ bool OcclusionBuffer::hides(const Mat4& model, const Vec3& center, const Vec3& h
                   static_cast<float>(zmin) - kDepthMargin))
     return true;
   for (int f = 0; f < 6; ++f) {
-    int idx[4];
-    faceCorners(f, idx);
     // Only a face plainly turned away is passed over (a flat box's are not).
-    if (facing(box, idx, camera_) < 0.0f) continue;
+    if (box.facing(f, camera_) < 0.0f) continue;
+    int idx[4];
+    PlacedBox::faceCorners(f, idx);
     const GridPoint points[4] = {g[idx[0]], g[idx[1]], g[idx[2]], g[idx[3]]};
     const Polygon poly(points, 4);
     const bool hidden = poly.rows(width_, height_, true, kObjectGrowth, [&](int j, int i0, int i1) {

@@ -70,7 +70,7 @@ constexpr float kMinOccluderRadius = 0.4f;
 // A primitive box is drawn exactly as its bounds, opaque (the lit pass never
 // blends): every cell it covers it hides.
 bool isOccluder(const DrawItem& it) {
-  return !it.renderer->mesh && it.renderer->primitive == primitives::Shape::Box && it.radius >= kMinOccluderRadius;
+  return it.renderer->drawsPrimitive(primitives::Shape::Box) && it.radius >= kMinOccluderRadius;
 }
 
 // A skinned mesh's bounds follow a pose that may be newer or older than the

@@ -2,6 +2,7 @@
 
 #include "engine/level/MeshPrimitives.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/PlacedBox.h"
 #include "engine/render/SceneView.h"
 
 namespace hush::render {
@@ -16,31 +17,27 @@ constexpr float kSlack = 1e-3f;
 
 SeenFaces::SeenFaces(const DrawItem& item, const Vec3& eye) {
   const MeshRenderer* r = item.renderer;
-  if (!r || r->mesh || !item.mesh) return;
-  const bool box = r->primitive == primitives::Shape::Box;
-  if (!box && r->primitive != primitives::Shape::Plane) return;
-  flat_ = true;
-  const Mat4& m = item.model;
-  const Vec3 centre = Vec3(m * Vec4(item.mesh->center, 1.0f));
-  const Vec3 axis[3] = {Vec3(m[0]), Vec3(m[1]), Vec3(m[2])};
-  // A plane is the box's top face alone; a box has two faces on each axis.
-  for (int k = box ? 0 : 1; k < (box ? 3 : 2); ++k) {
-    // The face's normal is across its two edges (any shear or mirror in the
-    // placement included), turned to point away from the centre.
-    Vec3 n = glm::cross(axis[(k + 1) % 3], axis[(k + 2) % 3]);
+  if (!r || !item.mesh) return;
+  const bool box = r->drawsPrimitive(primitives::Shape::Box);
+  if (!box && !r->drawsPrimitive(primitives::Shape::Plane)) return;
+  const PlacedBox placed(item.model, item.mesh->center, item.mesh->halfSize);
+  // A plane is the box's top face alone, its outside where its local up
+  // points; a box has a face on each side of each axis.
+  for (int f = box ? 0 : 3; f < (box ? 6 : 4); ++f) {
+    Vec3 n = box ? placed.outwardNormal(f) : placed.edgeNormal(f);
+    if (!box && glm::dot(n, Vec3(item.model[1])) < 0.0f) n = -n;
     const float len = glm::length(n);
-    if (len < 1e-12f || glm::length(axis[k]) < 1e-12f) {
-      flat_ = false;  // squashed flat: nothing safe to say
+    if (!(len > 1e-12f)) {
+      count_ = 0;  // squashed flat: nothing safe to say
       return;
     }
     n /= len;
-    if (glm::dot(n, axis[k]) < 0.0f) n = -n;
-    for (int side = box ? -1 : 1; side <= 1; side += 2) {
-      const Vec3 outward = n * static_cast<float>(side);
-      const Vec3 point = centre + axis[k] * (item.mesh->halfSize[k] * static_cast<float>(side));
-      if (glm::dot(eye - point, outward) > -kSlack) faces_[count_++] = {point, outward};
-    }
+    int idx[4];
+    PlacedBox::faceCorners(f, idx);
+    const Vec3& point = placed.corners[idx[0]];
+    if (glm::dot(eye - point, n) > -kSlack) faces_[count_++] = {point, n};
   }
+  flat_ = true;
 }
 
 bool SeenFaces::lightable(const FrameLight& light) const {
