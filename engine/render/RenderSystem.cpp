@@ -176,11 +176,14 @@ void RenderSystem::draw(World& world) {
           projectOverlayLines(*cam, world.system<DebugDraw>(), showNavMesh_ ? &navEdges_ : nullptr, w, h);
     }
   }
+  // The stats line is made only while it shows (not a dozen strings a frame for nothing).
   overlay_->frame(seconds, w, h,
-                  std::to_string(st.drawCalls) + " draws, " + std::to_string(st.triangles) + " triangles, " +
-                      std::to_string(st.lights) + " lights" + (st.shadowMap ? ", shadow map" : "") + "\n3D view " +
-                      std::to_string(st.sceneWidth) + "x" + std::to_string(st.sceneHeight) + ", " +
-                      std::to_string(st.occluded) + " hidden behind walls");
+                  !overlay_->visible
+                      ? std::string()
+                      : std::to_string(st.drawCalls) + " draws, " + std::to_string(st.triangles) + " triangles, " +
+                            std::to_string(st.lights) + " lights" + (st.shadowMap ? ", shadow map" : "") +
+                            "\n3D view " + std::to_string(st.sceneWidth) + "x" + std::to_string(st.sceneHeight) + ", " +
+                            std::to_string(st.occluded) + " hidden behind walls");
   std::vector<const ui::UiDrawList*> uiLists;
   renderer_->worldUi = nullptr;
   if (const auto* uiSystem = world.system<ui::UiSystem>()) {
