@@ -54,14 +54,17 @@ std::vector<float> interleave(const Mesh& mesh) {
 }
 
 // Linear value of each 8-bit sRGB code, and the nearest code of a linear
-// value in 16-bit steps, for averaging sRGB texels where light adds up.
+// value in 16-bit steps, for averaging sRGB texels where light adds up;
+// and the code of each sRGB code's linear value under a square-root curve.
 struct SrgbTables {
   float toLinear[256];
+  std::uint8_t toRoot[256];
   std::vector<std::uint8_t> toSrgb = std::vector<std::uint8_t>(65536);
   SrgbTables() {
     for (int i = 0; i < 256; ++i) {
       const float c = static_cast<float>(i) / 255.0f;
       toLinear[i] = c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+      toRoot[i] = static_cast<std::uint8_t>(std::lround(255.0f * std::sqrt(toLinear[i])));
     }
     int code = 0;
     for (int i = 0; i < 65536; ++i) {
@@ -104,22 +107,38 @@ std::vector<std::uint8_t> halve(const std::uint8_t* px, int w, int h, int channe
   return out;
 }
 
+// A material level as the GPU keeps it: the square root of each texel's
+// linear colour in plain 8-bit channels, alpha as it is. The lit shader
+// squares what it samples. A software rasteriser decodes sRGB at each of
+// the four texels a filtered sample reads, a few percent of a frame, where
+// the square is one multiply; the root curve keeps dark shades at least as
+// finely as sRGB does.
+const std::uint8_t* rootEncoded(const std::uint8_t* px, int w, int h, std::vector<std::uint8_t>& out) {
+  const std::uint8_t* toRoot = srgbTables().toRoot;
+  out.assign(px, px + static_cast<std::size_t>(w) * h * 4);
+  for (std::size_t i = 0; i < out.size(); i += 4)
+    for (std::size_t c = 0; c < 3; ++c) out[i + c] = toRoot[out[i + c]];
+  return out.data();
+}
+
 // Fills the bound texture with an image and, for materials, its mip levels,
-// made here rather than by the driver: a software rasteriser makes sRGB
-// levels slowly (a tenth of a second for the first texture), and the
-// program's first frame waits for it. A one-channel image (coverage) is
-// kept as one channel and read by the shaders as white with that alpha.
+// made here rather than by the driver (a software rasteriser makes levels
+// slowly, a tenth of a second for the first texture, and the program's
+// first frame waits for it) as means of linear light. A one-channel image
+// (coverage) is kept as one channel and read by the shaders as white with
+// that alpha.
 void upload(const std::uint8_t* px, int w, int h, int channels, bool material, bool sameSize) {
   const bool coverage = channels == 1;
-  const GLenum format = coverage ? GL_R8 : material ? GL_SRGB8_ALPHA8 : GL_RGBA8;
+  const GLenum format = coverage ? GL_R8 : GL_RGBA8;
   const GLenum layout = coverage ? GL_RED : GL_RGBA;
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  std::vector<std::uint8_t> level;
+  std::vector<std::uint8_t> level, encoded;
   for (int i = 0;; ++i) {
+    const std::uint8_t* texels = material && channels == 4 ? rootEncoded(px, w, h, encoded) : px;
     if (sameSize)
-      glTexSubImage2D(GL_TEXTURE_2D, i, 0, 0, w, h, layout, GL_UNSIGNED_BYTE, px);
+      glTexSubImage2D(GL_TEXTURE_2D, i, 0, 0, w, h, layout, GL_UNSIGNED_BYTE, texels);
     else
-      glTexImage2D(GL_TEXTURE_2D, i, format, w, h, 0, layout, GL_UNSIGNED_BYTE, px);
+      glTexImage2D(GL_TEXTURE_2D, i, format, w, h, 0, layout, GL_UNSIGNED_BYTE, texels);
     if (!material || (w == 1 && h == 1)) break;
     int nw = 0, nh = 0;
     level = halve(px, w, h, channels, material, nw, nh);

@@ -35,7 +35,9 @@ class GpuCache {
   // Null for a mesh with nothing to draw. Vertex attributes: 0 position,
   // 1 normal, 2 uv, 3 normal smoothed across hard edges (for outlines).
   const GpuMesh* meshFor(const std::shared_ptr<const Mesh>& mesh);
-  // Material textures (sRGB) repeat and mipmap; interface images clamp.
+  // Material textures (sRGB images) repeat and mipmap, and hold the square
+  // root of their linear colour, which the lit shader squares; interface
+  // images clamp and are sampled as they are.
   // One-channel images sample as white with the channel as alpha.
   // A missing or malformed image gives a white texture of the same kind.
   unsigned textureFor(const std::shared_ptr<const Image>& image, bool srgb);

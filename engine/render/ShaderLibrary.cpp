@@ -81,7 +81,9 @@ vec3 toSrgb(vec3 c) {
 float highlight(float x, float n) { return x / (n - n * x + x); }
 
 void main() {
-  vec4 albedo = uBaseColor * texture(uTex, vUv);
+  // Material textures hold the square root of their linear colour.
+  vec4 texel = texture(uTex, vUv);
+  vec4 albedo = uBaseColor * vec4(texel.rgb * texel.rgb, texel.a);
   vec3 n = normalize(gl_FrontFacing ? vNormal : -vNormal);
   vec3 toCam = uCameraPos - vWorldPos;
   float camDist = length(toCam);
