@@ -1,9 +1,11 @@
 #pragma once
 // What a frame costs while frames overlap: the main thread updates the next
 // frame while the GPU (or the software rasteriser's threads) works on this
-// one, so the cost is the frame's draw calls plus the longer of the update
-// and the GPU's work. Waits for the frame-rate cap or the display are not
-// cost, and nothing here waits for the GPU: it is told what was seen.
+// one, so the cost is the frame's draw calls plus the longer of the GPU's
+// work and what the main thread did meanwhile (the next update, and those of
+// the next frame's draw calls that come before this frame is shown). Waits
+// for the frame-rate cap or the display are not cost, and nothing here waits
+// for the GPU: it is told what was seen.
 
 #include <chrono>
 
@@ -14,10 +16,21 @@ class FrameCost {
   using Clock = std::chrono::steady_clock;
 
   void updateBegan(Clock::time_point t) { updateStart_ = t; }
-  // The update is over when the frame's draw calls are about to be made
-  // (a wait for the frame before, if any, still comes between).
+  // The update is over when the frame's draw calls are about to be made.
   void updateEnded(Clock::time_point t) { update_ = seconds(t - updateStart_); }
-  void drawBegan(Clock::time_point t) { drawStart_ = t; }
+  void drawBegan(Clock::time_point t) {
+    drawStart_ = t;
+    waited_ = false;
+  }
+  // The frame before is waited for and shown from within this frame's draw
+  // calls, once those that do not draw into the window are made: the wait is
+  // no part of this frame's cost, and the calls before it ran while the GPU
+  // worked on the frame before, as the update did.
+  void waitBegan(Clock::time_point t) {
+    ahead_ = seconds(t - drawStart_);
+    waited_ = true;
+  }
+  void waitEnded(Clock::time_point t) { resumedAt_ = t; }
   // The frame's commands are flushed: the GPU works on them from now.
   void submitted(Clock::time_point t);
   // The submitted frame was seen still at work.
@@ -30,9 +43,9 @@ class FrameCost {
  private:
   static float seconds(Clock::duration d) { return std::chrono::duration<float>(d).count(); }
 
-  Clock::time_point updateStart_{}, drawStart_{}, submittedAt_{};
-  float update_ = 0.0f, draw_ = 0.0f;
-  bool seenUnfinished_ = false;
+  Clock::time_point updateStart_{}, drawStart_{}, resumedAt_{}, submittedAt_{};
+  float update_ = 0.0f, draw_ = 0.0f, ahead_ = 0.0f;
+  bool seenUnfinished_ = false, waited_ = false;
 };
 
 }  // namespace hush::render

@@ -70,6 +70,12 @@ RenderSystem::RenderSystem(const Options& options) : options_(options) {
   w.gles = options.gles;
   window_ = std::make_unique<Window>(w);
   renderer_ = std::make_unique<Renderer>(window_->gles());
+  // The frame before is shown once this one's shadow map is on its way.
+  renderer_->beforeWindowDraws = [this] {
+    cost_.waitBegan(std::chrono::steady_clock::now());
+    completeFrame();
+    cost_.waitEnded(std::chrono::steady_clock::now());
+  };
   overlay_ = std::make_unique<DevOverlay>();
   renderer_->renderScale =
       std::clamp(options.renderScale, options.dynamicResolution ? options.minRenderScale : 0.25f, 1.0f);
@@ -114,10 +120,11 @@ void RenderSystem::run(FrameStage stage, World& world) {
     updateScreen(world);
     return;
   }
-  cost_.updateEnded(std::chrono::steady_clock::now());
-  completeFrame();
-  cost_.drawBegan(std::chrono::steady_clock::now());
-  draw(world);
+  const auto updated = std::chrono::steady_clock::now();
+  cost_.updateEnded(updated);
+  cost_.drawBegan(updated);
+  draw(world);  // shows the frame before from within (beforeWindowDraws)
+  completeFrame();  // in case nothing was drawn into the window
   window_->submit();
   cost_.submitted(std::chrono::steady_clock::now());
   inFlight_ = true;

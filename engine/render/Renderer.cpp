@@ -109,11 +109,12 @@ struct Renderer::Impl {
   void render(const World& world, const RenderLists& lists, int width, int height,
               const std::vector<const ui::UiDrawList*>& uiLists, float renderScale, int shadowMapSize);
   const std::vector<ui::WorldUiList>* worldUi = nullptr;
+  const std::function<void()>* beforeWindowDraws = nullptr;
   std::vector<const ui::WorldUiList*> farFirst;
   void drawCanvasesInScene();
   void clear(const Camera* camera, unsigned target, int sw, int sh);
-  void renderScene(const RenderLists& lists, const Camera& camera, unsigned target, int width, int height,
-                   int shadowMapSize);
+  void prepareScene(const RenderLists& lists, const Camera& camera, int width, int height, int shadowMapSize);
+  void drawScene(const RenderLists& lists);
 };
 
 void Renderer::Impl::clear(const Camera* camera, unsigned target, int sw, int sh) {
@@ -153,7 +154,6 @@ void Renderer::Impl::render(const World& world, const RenderLists& lists, int wi
   stats.sceneWidth = sw;
   stats.sceneHeight = sh;
   const Camera* camera = Camera::viewCamera(world);
-  clear(camera, target, sw, sh);
   // The shadow map shrinks with the 3D view, keeping its texels about as big on screen.
   const int mapSize = static_cast<int>(static_cast<float>(shadowMapSize) * std::min(1.0f, renderScale) + 0.5f);
   // Behind a full-screen video or cover the view is not drawn (the program's
@@ -161,7 +161,11 @@ void Renderer::Impl::render(const World& world, const RenderLists& lists, int wi
   // now and then it is even so, so that its shaders are ready when it shows.
   const bool hidden = ui.coversScreen(uiLists, width, height);
   hiddenFrames = hidden ? hiddenFrames + 1 : 0;
-  if (camera && (!hidden || hiddenFrames % kDrawHiddenEvery == 0)) renderScene(lists, *camera, target, sw, sh, mapSize);
+  const bool scene = camera && (!hidden || hiddenFrames % kDrawHiddenEvery == 0);
+  if (scene) prepareScene(lists, *camera, sw, sh, mapSize);
+  if (beforeWindowDraws && *beforeWindowDraws) (*beforeWindowDraws)();
+  clear(camera, target, sw, sh);
+  if (scene) drawScene(lists);
   if (target) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, width, height);
@@ -173,8 +177,10 @@ void Renderer::Impl::render(const World& world, const RenderLists& lists, int wi
   glBindVertexArray(0);
 }
 
-void Renderer::Impl::renderScene(const RenderLists& lists, const Camera& camera, unsigned target, int width, int height,
-                                 int shadowMapSize) {
+// What comes before the window's framebuffer is drawn into: the view's
+// lists and the shadow map.
+void Renderer::Impl::prepareScene(const RenderLists& lists, const Camera& camera, int width, int height,
+                                  int shadowMapSize) {
   buildSceneView(view, lists, camera, cache, width, height);
   stats.occluded = view.occluded;
   stats.lights = static_cast<int>(view.lights.size()) + (view.hasShadowSpot ? 1 : 0);
@@ -184,7 +190,11 @@ void Renderer::Impl::renderScene(const RenderLists& lists, const Camera& camera,
   glCullFace(GL_BACK);
   glFrontFace(GL_CCW);
   glDisable(GL_BLEND);
-  shadow.draw(view, shadowMapSize, target, stats);
+  shadow.draw(view, shadowMapSize, 0, stats);
+}
+
+// Into the cleared target, with the state prepareScene left.
+void Renderer::Impl::drawScene(const RenderLists& lists) {
   lit.draw(view, shadow.texture(), cache, stats);
   outlines.draw(view, lists, cache, stats);
   particles.draw(view, lists, cache, stats);
@@ -214,6 +224,7 @@ void Renderer::render(const World& world, int width, int height, const std::vect
   static const RenderLists kNothing;
   const RenderLists* lists = RenderLists::of(world);
   impl_->worldUi = worldUi;
+  impl_->beforeWindowDraws = &beforeWindowDraws;
   impl_->view.occlusionCulling = occlusionCulling;
   impl_->render(world, lists ? *lists : kNothing, width, height, uiLists, renderScale, shadowMapSize);
 }

@@ -7,6 +7,7 @@
 // Each pass lives in its own file; this one orders them and owns the
 // target a reduced-size 3D view is drawn into.
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -29,10 +30,15 @@ class Renderer {
 
   using Stats = RenderStats;
 
-  // Draws into the current framebuffer of the given size in pixels; UI
-  // lists are drawn in order on top of the 3D view. The scene is what the
+  // Draws into the window's framebuffer (0), of the given size in pixels;
+  // UI lists are drawn in order on top of the 3D view. The scene is what the
   // world's render system lists (nothing without one).
   void render(const World& world, int width, int height, const std::vector<const ui::UiDrawList*>& uiLists);
+  // Called once in every render, after the work that does not touch the
+  // window's framebuffer (the view's culling, the shadow map) and before
+  // anything is drawn into it: the place to show the frame before, so that
+  // the GPU starts on this one's shadow map while that one is shown.
+  std::function<void()> beforeWindowDraws;
   // The current framebuffer's pixels, row 0 at the top.
   std::shared_ptr<Image> readPixels(int width, int height) const;
   const Stats& stats() const;

@@ -50,4 +50,28 @@ TEST(FrameCostTest, NextSubmissionForgetsThatTheFrameBeforeWasSeenAtWork) {
   EXPECT_NEAR(cost.done(t0 + ms(40)) * 1000.0f, 3.0f, 1e-3f);  // draw 2, update 1
 }
 
+// The frame before is waited for and shown from within this frame's draw
+// calls: the wait is not this frame's cost, and the calls made before it ran
+// beside the frame before's GPU work, as the update did.
+TEST(FrameCostTest, AWaitWithinTheDrawCallsIsNoCost) {
+  FrameCost cost;
+  const auto t0 = FrameCost::Clock::time_point{} + ms(1000);
+  cost.updateBegan(t0);
+  cost.updateEnded(t0 + ms(1));
+  cost.drawBegan(t0 + ms(1));
+  cost.submitted(t0 + ms(3));  // draws 2 ms
+  cost.updateBegan(t0 + ms(3));
+  cost.updateEnded(t0 + ms(7));
+  cost.drawBegan(t0 + ms(7));
+  cost.waitBegan(t0 + ms(10));
+  FrameCost waited = cost;
+  waited.seenUnfinished();
+  EXPECT_NEAR(cost.done(t0 + ms(10)) * 1000.0f, 2.0f + 4.0f + 3.0f, 1e-3f);  // found done at once
+  EXPECT_NEAR(waited.done(t0 + ms(30)) * 1000.0f, 2.0f + 27.0f, 1e-3f);      // waited for
+  cost.waitEnded(t0 + ms(30));
+  cost.submitted(t0 + ms(32));
+  // This frame's draw calls: 3 ms before the wait and 2 after it.
+  EXPECT_NEAR(cost.done(t0 + ms(32)) * 1000.0f, 5.0f + 4.0f, 1e-3f);
+}
+
 }  // namespace
