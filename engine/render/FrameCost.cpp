@@ -6,14 +6,13 @@ namespace hush::render {
 
 void FrameCost::submitted(Clock::time_point t) {
   draw_ = waited_ ? ahead_ + seconds(t - resumedAt_) : seconds(t - drawStart_);
-  submittedAt_ = t;
+  gpuFrom_ = waited_ ? resumedAt_ : drawStart_;
   seenUnfinished_ = false;
-  ahead_ = 0.0f;
 }
 
 float FrameCost::done(Clock::time_point t) const {
-  const float gpu = seenUnfinished_ ? seconds(t - submittedAt_) : 0.0f;
-  return draw_ + std::max(update_ + ahead_, gpu);
+  const float main = update_ + draw_;
+  return seenUnfinished_ ? std::max(main, seconds(t - gpuFrom_)) : main;
 }
 
 }  // namespace hush::render

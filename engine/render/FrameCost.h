@@ -1,11 +1,12 @@
 #pragma once
 // What a frame costs while frames overlap: the main thread updates the next
-// frame while the GPU (or the software rasteriser's threads) works on this
-// one, so the cost is the frame's draw calls plus the longer of the GPU's
-// work and what the main thread did meanwhile (the next update, and those of
-// the next frame's draw calls that come before this frame is shown). Waits
-// for the frame-rate cap or the display are not cost, and nothing here waits
-// for the GPU: it is told what was seen.
+// frame, and makes those of its draw calls that do not touch the window,
+// while the GPU (or the software rasteriser's threads) works on this one.
+// The cost is the longer of the main thread's part (update and draw calls)
+// and the GPU's, the time from when the GPU could start on the frame (the
+// frame before seen done, or the frame's first call) to when it was seen
+// done. Waits for the frame-rate cap or the display are not cost, and
+// nothing here waits for the GPU: it is told what was seen.
 
 #include <chrono>
 
@@ -24,8 +25,8 @@ class FrameCost {
   }
   // The frame before is waited for and shown from within this frame's draw
   // calls, once those that do not draw into the window are made: the wait is
-  // no part of this frame's cost, and the calls before it ran while the GPU
-  // worked on the frame before, as the update did.
+  // no part of this frame's cost, and the GPU starts on this frame's calls
+  // made so far once it ends.
   void waitBegan(Clock::time_point t) {
     ahead_ = seconds(t - drawStart_);
     waited_ = true;
@@ -43,7 +44,7 @@ class FrameCost {
  private:
   static float seconds(Clock::duration d) { return std::chrono::duration<float>(d).count(); }
 
-  Clock::time_point updateStart_{}, drawStart_{}, resumedAt_{}, submittedAt_{};
+  Clock::time_point updateStart_{}, drawStart_{}, resumedAt_{}, gpuFrom_{};
   float update_ = 0.0f, draw_ = 0.0f, ahead_ = 0.0f;
   bool seenUnfinished_ = false, waited_ = false;
 };

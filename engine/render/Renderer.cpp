@@ -162,6 +162,9 @@ void Renderer::Impl::render(const World& world, const RenderLists& lists, int wi
   const bool hidden = ui.coversScreen(uiLists, width, height);
   hiddenFrames = hidden ? hiddenFrames + 1 : 0;
   const bool scene = camera && (!hidden || hiddenFrames % kDrawHiddenEvery == 0);
+  // Not later, even at a reduced scale when the window is first drawn into
+  // by the stretch: showing a frame waits for every call made before it,
+  // and the scene drawn there would hold the main thread as long.
   if (scene) prepareScene(lists, *camera, sw, sh, mapSize);
   if (beforeWindowDraws && *beforeWindowDraws) (*beforeWindowDraws)();
   clear(camera, target, sw, sh);

@@ -34,10 +34,10 @@ class Renderer {
   // UI lists are drawn in order on top of the 3D view. The scene is what the
   // world's render system lists (nothing without one).
   void render(const World& world, int width, int height, const std::vector<const ui::UiDrawList*>& uiLists);
-  // Called once in every render, after the work that does not touch the
-  // window's framebuffer (the view's culling, the shadow map) and before
-  // anything is drawn into it: the place to show the frame before, so that
-  // the GPU starts on this one's shadow map while that one is shown.
+  // Called once in every render, after the view's culling and the shadow
+  // map's draw calls and before anything else: the place to show the frame
+  // before, so that the GPU starts on this one's shadow map while that one
+  // is shown.
   std::function<void()> beforeWindowDraws;
   // The current framebuffer's pixels, row 0 at the top.
   std::shared_ptr<Image> readPixels(int width, int height) const;

@@ -51,8 +51,9 @@ TEST(FrameCostTest, NextSubmissionForgetsThatTheFrameBeforeWasSeenAtWork) {
 }
 
 // The frame before is waited for and shown from within this frame's draw
-// calls: the wait is not this frame's cost, and the calls made before it ran
-// beside the frame before's GPU work, as the update did.
+// calls: the wait is not this frame's cost, and the GPU's part is counted
+// from when the frame before was seen done (the calls made before the wait
+// were ready for it then), not from the frame's submission.
 TEST(FrameCostTest, AWaitWithinTheDrawCallsIsNoCost) {
   FrameCost cost;
   const auto t0 = FrameCost::Clock::time_point{} + ms(1000);
@@ -66,12 +67,14 @@ TEST(FrameCostTest, AWaitWithinTheDrawCallsIsNoCost) {
   cost.waitBegan(t0 + ms(10));
   FrameCost waited = cost;
   waited.seenUnfinished();
-  EXPECT_NEAR(cost.done(t0 + ms(10)) * 1000.0f, 2.0f + 4.0f + 3.0f, 1e-3f);  // found done at once
-  EXPECT_NEAR(waited.done(t0 + ms(30)) * 1000.0f, 2.0f + 27.0f, 1e-3f);      // waited for
+  EXPECT_NEAR(cost.done(t0 + ms(10)) * 1000.0f, 4.0f + 2.0f, 1e-3f);  // found done: update and draws
+  EXPECT_NEAR(waited.done(t0 + ms(30)) * 1000.0f, 29.0f, 1e-3f);     // waited for: from its first call
   cost.waitEnded(t0 + ms(30));
   cost.submitted(t0 + ms(32));
   // This frame's draw calls: 3 ms before the wait and 2 after it.
-  EXPECT_NEAR(cost.done(t0 + ms(32)) * 1000.0f, 5.0f + 4.0f, 1e-3f);
+  EXPECT_NEAR(cost.done(t0 + ms(32)) * 1000.0f, 4.0f + 5.0f, 1e-3f);
+  cost.seenUnfinished();
+  EXPECT_NEAR(cost.done(t0 + ms(45)) * 1000.0f, 15.0f, 1e-3f);
 }
 
 }  // namespace

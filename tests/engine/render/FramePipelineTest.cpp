@@ -37,35 +37,44 @@ TEST_F(FramePipelineTest, IdleLastsUntilItsDeadline) {
 }
 
 // The frame before is shown from within the next frame's draw calls, once
-// the shadow map is on its way and before anything is drawn into the window:
-// at that moment the window still holds the frame before, not a cleared one.
+// the shadow map is on its way and before anything is drawn into the window,
+// at full size or reduced: at that moment the window still holds the frame
+// before, not a cleared one.
 TEST_F(FramePipelineTest, FrameBeforeIsShownAfterTheShadowMapAndBeforeTheWindowIsDrawnInto) {
   addCamera({0, 0, 0});
   MeshRenderer& wall = addBox("Wall", {0, 0, 4}, {10, 10, 0.2f}, {0, 0, 0});
-  wall.material.emission = {1, 0, 0};
   wall.material.specular = 0.0f;
   Light& spot = world.createObject("Lamp", world.find("/Camera")).addComponent<Light>();
   spot.type = LightType::Spot;
   spot.shadows = true;
-  world.step(1 / 60.f);
-  wall.material.emission = {0, 1, 0};
   render::Renderer& renderer = system->renderer();
   const std::function<void()> show = renderer.beforeWindowDraws;
-  int calls = 0;
-  bool shadowMapDrawn = false;
-  Color inWindow;
-  renderer.beforeWindowDraws = [&] {
-    ++calls;
-    shadowMapDrawn = renderer.stats().shadowMap;
-    inWindow = pixel(*renderer.readPixels(kWidth, kHeight), kWidth / 2, kHeight / 2);
-    show();
-  };
-  const auto after = frame();
-  EXPECT_EQ(calls, 1);
-  EXPECT_TRUE(shadowMapDrawn);
-  EXPECT_GT(inWindow.r, 0.9f);
-  EXPECT_LT(inWindow.g, 0.1f);
-  EXPECT_GT(pixel(*after, kWidth / 2, kHeight / 2).g, 0.9f);
+  for (const float scale : {1.0f, 0.5f}) {
+    SCOPED_TRACE(scale);
+    renderer.renderScale = scale;
+    renderer.beforeWindowDraws = show;
+    wall.material.emission = {1, 0, 0};
+    world.step(1 / 60.f);
+    wall.material.emission = {0, 1, 0};
+    int calls = 0;
+    bool shadowMapDrawn = false;
+    int drawsBefore = 0;
+    Color inWindow;
+    renderer.beforeWindowDraws = [&] {
+      ++calls;
+      shadowMapDrawn = renderer.stats().shadowMap;
+      drawsBefore = renderer.stats().drawCalls;
+      inWindow = pixel(*renderer.readPixels(kWidth, kHeight), kWidth / 2, kHeight / 2);
+      show();
+    };
+    const auto after = frame();
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(shadowMapDrawn);
+    EXPECT_EQ(drawsBefore, 1);  // the shadow map's, not the wall's lit draw
+    EXPECT_GT(inWindow.r, 0.9f);
+    EXPECT_LT(inWindow.g, 0.1f);
+    EXPECT_GT(pixel(*after, kWidth / 2, kHeight / 2).g, 0.9f);
+  }
 }
 
 }  // namespace
