@@ -193,7 +193,7 @@ void Renderer::Impl::prepareScene(const RenderLists& lists, const Camera& camera
   glCullFace(GL_BACK);
   glFrontFace(GL_CCW);
   glDisable(GL_BLEND);
-  shadow.draw(view, shadowMapSize, 0, stats);
+  shadow.draw(view, shadowMapSize, stats);
 }
 
 // Into the cleared target, with the state prepareScene left.

@@ -11,7 +11,7 @@ ShadowPass::~ShadowPass() {
   if (fbo_) glDeleteFramebuffers(1, &fbo_);
 }
 
-void ShadowPass::ensure(int size, unsigned target) {
+void ShadowPass::ensure(int size) {
   if (tex_ && size_ == size) return;
   if (tex_) glDeleteTextures(1, &tex_);
   if (!fbo_) glGenFramebuffers(1, &fbo_);
@@ -29,15 +29,15 @@ void ShadowPass::ensure(int size, unsigned target) {
   const GLenum none = GL_NONE;
   glDrawBuffers(1, &none);
   glReadBuffer(GL_NONE);
-  glBindFramebuffer(GL_FRAMEBUFFER, target);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
   size_ = size;
 }
 
-void ShadowPass::draw(const SceneView& view, int size, unsigned target, RenderStats& stats) {
+void ShadowPass::draw(const SceneView& view, int size, RenderStats& stats) {
   int mapSize = 64;
   while (mapSize * 2 <= size) mapSize *= 2;
   // Made even without a shadowed light: the lit shaders always have a map bound.
-  ensure(mapSize, target);
+  ensure(mapSize);
   if (!view.hasShadowSpot) return;
   stats.shadowMap = true;
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
@@ -57,7 +57,7 @@ void ShadowPass::draw(const SceneView& view, int size, unsigned target, RenderSt
   }
   glEnable(GL_CULL_FACE);
   glDisable(GL_POLYGON_OFFSET_FILL);
-  glBindFramebuffer(GL_FRAMEBUFFER, target);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, view.width, view.height);
 }
 

@@ -16,14 +16,15 @@ class ShadowPass {
   ShadowPass(const ShadowPass&) = delete;
   ShadowPass& operator=(const ShadowPass&) = delete;
 
-  // Draws the map when the view has a shadowed spot light, then binds
-  // `target` again. `size` is rounded down to a power of two.
-  void draw(const SceneView& view, int size, unsigned target, RenderStats& stats);
+  // Draws the map when the view has a shadowed spot light, then binds the
+  // window's framebuffer (0) again: the map comes before the frame's target
+  // is chosen. `size` is rounded down to a power of two.
+  void draw(const SceneView& view, int size, RenderStats& stats);
   unsigned texture() const { return tex_; }
   int size() const { return size_; }
 
  private:
-  void ensure(int size, unsigned target);
+  void ensure(int size);
 
   const GlProgram& depth_;
   unsigned fbo_ = 0, tex_ = 0;
