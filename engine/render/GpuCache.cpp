@@ -161,15 +161,19 @@ void upload(const std::uint8_t* px, int w, int h, int channels, bool material, b
 }  // namespace
 
 GpuCache::GpuCache() {
-  // A few texels, so that the material one has mip levels as material
-  // textures do: sampled like the textures of its kind, it needs no shader
-  // of its own (a software rasteriser compiles one for every format and
-  // filter it samples with, each a tenth of a second when its cache is cold).
-  const std::vector<std::uint8_t> px(4 * 4 * 4, 255);
+  // One white texel, sampled nearest: what stands in for a missing image
+  // looks the same under any filter, and a software rasteriser fetches one
+  // texel where a filtered sample weighs four and picks a mip level. That
+  // is a twentieth of a frame in rooms of plain painted furniture. It costs
+  // the rasteriser one more compiled shader per program drawn with it.
+  const std::uint8_t px[4] = {255, 255, 255, 255};
   for (int k = 0; k < 2; ++k) {
     glGenTextures(1, &white_[k]);
     glBindTexture(GL_TEXTURE_2D, white_[k]);
-    upload(px.data(), 4, 4, 4, k == 1, false);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   }
 }
 
