@@ -162,25 +162,23 @@ void upload(const std::uint8_t* px, int w, int h, int channels, bool material, b
 
 GpuCache::GpuCache() {
   // One white texel, sampled nearest: what stands in for a missing image
-  // looks the same under any filter, and a software rasteriser fetches one
+  // looks the same under any filter and as either kind of texture, and a software rasteriser fetches one
   // texel where a filtered sample weighs four and picks a mip level. That
   // is a twentieth of a frame in rooms of plain painted furniture. It costs
   // the rasteriser one more compiled shader per program drawn with it.
   const std::uint8_t px[4] = {255, 255, 255, 255};
-  for (int k = 0; k < 2; ++k) {
-    glGenTextures(1, &white_[k]);
-    glBindTexture(GL_TEXTURE_2D, white_[k]);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  }
+  glGenTextures(1, &white_);
+  glBindTexture(GL_TEXTURE_2D, white_);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 }
 
 GpuCache::~GpuCache() {
   for (auto& [id, m] : meshes_) release(m);
   for (auto& [id, t] : textures_) glDeleteTextures(1, &t.tex);
-  glDeleteTextures(2, white_);
+  glDeleteTextures(1, &white_);
 }
 
 void GpuCache::release(GpuMesh& m) {
@@ -226,13 +224,13 @@ const GpuMesh* GpuCache::meshFor(const std::shared_ptr<const Mesh>& mesh) {
 }
 
 unsigned GpuCache::textureFor(const std::shared_ptr<const Image>& img, bool srgb) {
-  if (!img || img->width() <= 0 || img->height() <= 0) return white_[srgb ? 1 : 0];
+  if (!img || img->width() <= 0 || img->height() <= 0) return white_;
   const std::uint64_t key = img->id() * 2 + (srgb ? 1 : 0);
   // Before the pixels are looked at: a material image may have let go of them.
   if (auto it = textures_.find(key); it != textures_.end() && it->second.version == img->version())
     return it->second.tex;
   if (img->pixels().size() < static_cast<std::size_t>(img->width()) * img->height() * img->channels())
-    return white_[srgb ? 1 : 0];
+    return white_;
   GpuTexture& t = textures_[key];
   const bool fresh = !t.tex;
   if (fresh) glGenTextures(1, &t.tex);

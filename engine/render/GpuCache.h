@@ -39,7 +39,7 @@ class GpuCache {
   // root of their linear colour, which the lit shader squares; interface
   // images clamp and are sampled as they are.
   // One-channel images sample as white with the channel as alpha.
-  // A missing or malformed image gives a white texture of the same kind.
+  // A missing or malformed image gives a white texture.
   unsigned textureFor(const std::shared_ptr<const Image>& image, bool srgb);
   // Drops copies whose mesh or image is gone.
   void collectGarbage();
@@ -55,7 +55,7 @@ class GpuCache {
 
   std::unordered_map<std::uint64_t, GpuMesh> meshes_;
   std::unordered_map<std::uint64_t, GpuTexture> textures_;
-  unsigned white_[2] = {0, 0};  // interface, material
+  unsigned white_ = 0;  // for a missing image, of either kind
 };
 
 // A vertex array whose buffers are refilled for every draw (particles, the
