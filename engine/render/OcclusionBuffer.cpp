@@ -259,16 +259,32 @@ void OcclusionBuffer::drawFace(const Vec4 (&face)[4]) {
 // enters the box: through one of its faces towards the camera. So each such
 // face is checked over the cells it may touch, against the nearest its plane
 // comes within the cell (and never nearer than its nearest corner).
+//
+// A box that reaches behind the near plane (a floor running under the eye,
+// the wall of the next room running past it) is checked by the parts of its
+// faces in front of that plane, as the rasteriser draws them. That holds
+// only where every ray enters the box in front of the plane: where a ray is
+// already inside the box as it crosses it, the rasteriser shows whatever is
+// at the plane. So the box's cut through the near plane must lie off the
+// grid, as it does unless the box passes within a few centimetres of the eye.
 bool OcclusionBuffer::hides(const Mat4& model, const Vec3& center, const Vec3& halfSize) const {
   if (depth_.empty()) return false;
   const PlacedBox box(model, center, halfSize);
   const ClipCorners corners(viewProj_, box);
+  float front[8];  // >= 0 in front of the near plane
+  bool reachesBehind = false;
+  for (int i = 0; i < 8; ++i) {
+    front[i] = corners.clip[i].z + corners.clip[i].w;
+    if (!std::isfinite(front[i]) || !std::isfinite(corners.clip[i].w)) return false;
+    reachesBehind |= front[i] < 0.0f;
+  }
+  if (reachesBehind) return cutIsOffGrid(corners.clip, front) && facesHidden(box, corners.clip, true);
   GridPoint g[8];
   double xmin = std::numeric_limits<double>::max(), ymin = xmin, zmin = xmin;
   double xmax = std::numeric_limits<double>::lowest(), ymax = xmax;
   for (int i = 0; i < 8; ++i) {
     const Vec4& c = corners.clip[i];
-    if (c.z + c.w < 0.0f || !(c.w > 1e-6f)) return false;
+    if (!(c.w > 1e-6f)) return false;
     g[i] = toGrid(c);
     if (!finite(g[i])) return false;
     xmin = std::min(xmin, static_cast<double>(g[i].x));
@@ -284,13 +300,52 @@ bool OcclusionBuffer::hides(const Mat4& model, const Vec3& center, const Vec3& h
                   cell(ymin - kObjectGrowth, height_), cell(ymax + kObjectGrowth, height_),
                   static_cast<float>(zmin) - kDepthMargin))
     return true;
+  return facesHidden(box, corners.clip, false);
+}
+
+// Where the box's edges cross the near plane, with half a cell to spare for
+// rounding, all off the grid on one side (a cut around the whole view, as
+// when the eye is inside the box, has corners on every side).
+bool OcclusionBuffer::cutIsOffGrid(const Vec4 (&clip)[8], const float (&front)[8]) const {
+  double xmin = std::numeric_limits<double>::max(), ymin = xmin;
+  double xmax = std::numeric_limits<double>::lowest(), ymax = xmax;
+  for (int i = 0; i < 8; ++i)
+    for (int k = 0; k < 3; ++k) {
+      const int j = i | (1 << k);
+      if (j == i || (front[i] < 0.0f) == (front[j] < 0.0f)) continue;
+      const Vec4 p = clip[i] + (clip[j] - clip[i]) * (front[i] / (front[i] - front[j]));
+      if (!(p.w > 1e-6f)) return false;
+      const GridPoint q = toGrid(p);
+      if (!finite(q)) return false;
+      xmin = std::min(xmin, static_cast<double>(q.x));
+      xmax = std::max(xmax, static_cast<double>(q.x));
+      ymin = std::min(ymin, static_cast<double>(q.y));
+      ymax = std::max(ymax, static_cast<double>(q.y));
+    }
+  return xmax < -kObjectGrowth || ymax < -kObjectGrowth || xmin > width_ + kObjectGrowth ||
+         ymin > height_ + kObjectGrowth;
+}
+
+// Every face turned towards the camera (only one plainly turned away is
+// passed over: a flat box's are not) behind the occluders over the cells it
+// may touch; clipped at the near plane first when asked.
+bool OcclusionBuffer::facesHidden(const PlacedBox& box, const Vec4 (&clip)[8], bool clipNear) const {
   for (int f = 0; f < 6; ++f) {
-    // Only a face plainly turned away is passed over (a flat box's are not).
     if (box.facing(f, camera_) < 0.0f) continue;
     int idx[4];
     PlacedBox::faceCorners(f, idx);
-    const GridPoint points[4] = {g[idx[0]], g[idx[1]], g[idx[2]], g[idx[3]]};
-    const Polygon poly(points, 4);
+    const Vec4 face[4] = {clip[idx[0]], clip[idx[1]], clip[idx[2]], clip[idx[3]]};
+    Vec4 kept[5];
+    const int m = clipNear ? clipPolygon(face, 4, Vec4(0, 0, 1, 1), kept) : 4;
+    if (!clipNear) std::copy(face, face + 4, kept);
+    if (m < 3) continue;  // wholly behind the near plane: none of it is drawn
+    GridPoint points[5];
+    for (int i = 0; i < m; ++i) {
+      if (!(kept[i].w > 1e-6f)) return false;
+      points[i] = toGrid(kept[i]);
+      if (!finite(points[i])) return false;
+    }
+    const Polygon poly(points, m);
     const bool hidden = poly.rows(width_, height_, true, kObjectGrowth, [&](int j, int i0, int i1) {
       const float* row = depth_.data() + static_cast<std::size_t>(j) * static_cast<std::size_t>(width_);
       const auto floor = static_cast<float>(poly.zmin) - kDepthMargin;

@@ -16,6 +16,8 @@
 
 namespace hush::render {
 
+struct PlacedBox;
+
 class OcclusionBuffer {
  public:
   // Cells are about this many pixels on a side, the grid at most kMaxCells
@@ -36,8 +38,9 @@ class OcclusionBuffer {
   void addOccluder(const Mat4& model, const Vec3& center, const Vec3& halfSize);
 
   // Whether everything inside the local box placed by model is hidden behind
-  // the occluders added so far. False for a box that reaches behind the near
-  // plane or lies wholly off the grid.
+  // the occluders added so far. False for a box whose cut through the near
+  // plane lies on the grid (the eye inside it or nearly so), and for one
+  // wholly in front of the eye but off the grid.
   bool hides(const Mat4& model, const Vec3& center, const Vec3& halfSize) const;
 
   int width() const { return width_; }
@@ -52,6 +55,8 @@ class OcclusionBuffer {
   };
   struct Polygon;
   void drawFace(const Vec4 (&clip)[4]);
+  bool cutIsOffGrid(const Vec4 (&clip)[8], const float (&front)[8]) const;
+  bool facesHidden(const PlacedBox& box, const Vec4 (&clip)[8], bool clipNear) const;
   GridPoint toGrid(const Vec4& clip) const;
   static bool finite(const GridPoint& p);
   // Whether every tile over cells i0..i1, j0..j1 is nearer than `limit`

@@ -153,9 +153,16 @@ TEST(OcclusionBufferTest, AWallReachingBehindTheEyeIsClippedAtTheNearPlane) {
                      {"behind it, ahead", {3, 0, 6}, 0.5f, true},
                      {"behind it far ahead", {2.5f, 0, 15}, 0.5f, true},
                      {"on the open left", {-3, 0, 6}, 0.5f, false},
-                     {"reaching behind the near plane", {3, 0, 0}, 1.0f, false},
+                     {"behind it beside the eye, its front part out of view", {3, 0, 0}, 1.0f, true},
                      {"between the eye and the wall", {0.5f, 0, 3}, 0.2f, false},
+                     {"round the eye", {0, 0, 0}, 0.5f, false},
+                     {"across the near plane straight ahead", {0, 0, 0.05f}, 0.2f, false},
                  });
+  // Long boxes running past the eye, as the next room's walls and floors do.
+  EXPECT_TRUE(b.hides(place({3, 0, 5}, {1, 1, 12}), kCenter, kHalf)) << "behind the wall, from behind the eye";
+  EXPECT_FALSE(b.hides(place({-3, 0, 2}, {1, 1, 8}), kCenter, kHalf)) << "on the open left, from behind the eye";
+  EXPECT_FALSE(b.hides(place({0.5f, -1.5f, 2}, {0.2f, 0.2f, 8}), kCenter, kHalf))
+      << "between the eye and the wall, from behind the eye";
 }
 
 TEST(OcclusionBufferTest, TurnedMirroredAndShearedWallsHideAsTheyAreDrawn) {
