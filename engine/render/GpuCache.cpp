@@ -162,10 +162,11 @@ void upload(const std::uint8_t* px, int w, int h, int channels, bool material, b
 
 GpuCache::GpuCache() {
   // One white texel, sampled nearest: what stands in for a missing image
-  // looks the same under any filter and as either kind of texture, and a software rasteriser fetches one
-  // texel where a filtered sample weighs four and picks a mip level. That
-  // is a twentieth of a frame in rooms of plain painted furniture. It costs
-  // the rasteriser one more compiled shader per program drawn with it.
+  // looks the same under any filter and as either kind of texture, and a
+  // software rasteriser fetches one texel where a filtered sample weighs
+  // four and picks a mip level. That is a twentieth of a frame in rooms of
+  // plain painted furniture. It costs the rasteriser one more compiled
+  // shader per program drawn with it.
   const std::uint8_t px[4] = {255, 255, 255, 255};
   glGenTextures(1, &white_);
   glBindTexture(GL_TEXTURE_2D, white_);

@@ -278,7 +278,7 @@ bool OcclusionBuffer::hides(const Mat4& model, const Vec3& center, const Vec3& h
     if (!std::isfinite(front[i]) || !std::isfinite(corners.clip[i].w)) return false;
     reachesBehind |= front[i] < 0.0f;
   }
-  if (reachesBehind) return cutIsOffGrid(corners.clip, front) && facesHidden(box, corners.clip, true);
+  if (reachesBehind) return cutIsOffGrid(corners.clip, front) && facesHidden(box, corners.clip);
   GridPoint g[8];
   double xmin = std::numeric_limits<double>::max(), ymin = xmin, zmin = xmin;
   double xmax = std::numeric_limits<double>::lowest(), ymax = xmax;
@@ -300,7 +300,7 @@ bool OcclusionBuffer::hides(const Mat4& model, const Vec3& center, const Vec3& h
                   cell(ymin - kObjectGrowth, height_), cell(ymax + kObjectGrowth, height_),
                   static_cast<float>(zmin) - kDepthMargin))
     return true;
-  return facesHidden(box, corners.clip, false);
+  return facesHidden(box, corners.clip);
 }
 
 // Where the box's edges cross the near plane, with half a cell to spare for
@@ -328,16 +328,16 @@ bool OcclusionBuffer::cutIsOffGrid(const Vec4 (&clip)[8], const float (&front)[8
 
 // Every face turned towards the camera (only one plainly turned away is
 // passed over: a flat box's are not) behind the occluders over the cells it
-// may touch; clipped at the near plane first when asked.
-bool OcclusionBuffer::facesHidden(const PlacedBox& box, const Vec4 (&clip)[8], bool clipNear) const {
+// may touch, each clipped at the near plane as the rasteriser clips it.
+bool OcclusionBuffer::facesHidden(const PlacedBox& box, const Vec4 (&clip)[8]) const {
   for (int f = 0; f < 6; ++f) {
     if (box.facing(f, camera_) < 0.0f) continue;
     int idx[4];
     PlacedBox::faceCorners(f, idx);
     const Vec4 face[4] = {clip[idx[0]], clip[idx[1]], clip[idx[2]], clip[idx[3]]};
     Vec4 kept[5];
-    const int m = clipNear ? clipPolygon(face, 4, Vec4(0, 0, 1, 1), kept) : 4;
-    if (!clipNear) std::copy(face, face + 4, kept);
+    // A face wholly in front of the near plane keeps its corners as they are.
+    const int m = clipPolygon(face, 4, Vec4(0, 0, 1, 1), kept);
     if (m < 3) continue;  // wholly behind the near plane: none of it is drawn
     GridPoint points[5];
     for (int i = 0; i < m; ++i) {

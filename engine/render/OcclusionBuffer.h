@@ -56,7 +56,7 @@ class OcclusionBuffer {
   struct Polygon;
   void drawFace(const Vec4 (&clip)[4]);
   bool cutIsOffGrid(const Vec4 (&clip)[8], const float (&front)[8]) const;
-  bool facesHidden(const PlacedBox& box, const Vec4 (&clip)[8], bool clipNear) const;
+  bool facesHidden(const PlacedBox& box, const Vec4 (&clip)[8]) const;
   GridPoint toGrid(const Vec4& clip) const;
   static bool finite(const GridPoint& p);
   // Whether every tile over cells i0..i1, j0..j1 is nearer than `limit`
