@@ -126,7 +126,7 @@ void LitPass::setSpot(Variant& v, const SceneView& view, bool on) {
   v.spotOn = on;
 }
 
-void LitPass::setLightUniforms(const Variant& v, const SceneView& view) {
+void LitPass::setLightUniforms(const Variant& v, const SceneView& view, const std::vector<int>& lights) {
   // Slots beyond the chosen lights (in the stand-in) add nothing.
   Vec4 pos[kMaxLitLights], dir[kMaxLitLights];
   Vec3 col[kMaxLitLights];
@@ -137,8 +137,8 @@ void LitPass::setLightUniforms(const Variant& v, const SceneView& view) {
     col[k] = Vec3(0);
     cone[k] = Vec2(-3.0f, -2.0f);
   }
-  for (std::size_t k = 0; k < chosen_.size(); ++k) {
-    const FrameLight& l = view.lights[static_cast<std::size_t>(chosen_[k])];
+  for (std::size_t k = 0; k < lights.size(); ++k) {
+    const FrameLight& l = view.lights[static_cast<std::size_t>(lights[k])];
     // Written so the shader needs no branch per kind of light.
     const bool directional = l.type == FrameLight::Directional;
     pos[k] = directional ? Vec4(-l.direction, 0.0f) : Vec4(l.position, 1.0f);
@@ -153,17 +153,22 @@ void LitPass::setLightUniforms(const Variant& v, const SceneView& view) {
   glUniform2fv(v.lightCone, n, &cone[0].x);
 }
 
-void LitPass::use(Variant& v, const SceneView& view, bool spot) {
+LitPass::Variant& LitPass::use(const SceneView& view, const std::vector<int>& lights, bool spot) {
+  const bool pointsOnly = std::all_of(lights.begin(), lights.end(), [&](int i) {
+    return view.lights[static_cast<std::size_t>(i)].type == FrameLight::Point;
+  });
+  Variant& v = variant(static_cast<int>(lights.size()), spot, pointsOnly);
   if (&v != current_) {
     current_ = &v;
     glUseProgram(v.program->id());
     setSceneUniforms(v, view);
   }
   setSpot(v, view, spot);
-  if (v.lightCount == 0 || (v.lightsFrame == frame_ && v.lights == chosen_)) return;
-  setLightUniforms(v, view);
+  if (v.lightCount == 0 || (v.lightsFrame == frame_ && v.lights == lights)) return v;
+  setLightUniforms(v, view, lights);
   v.lightsFrame = frame_;
-  v.lights = chosen_;
+  v.lights = lights;
+  return v;
 }
 
 void LitPass::drawItem(const Variant& v, const DrawItem& it, GpuCache& cache, RenderStats& stats, bool count) {
@@ -199,33 +204,56 @@ void LitPass::drawItem(const Variant& v, const DrawItem& it, GpuCache& cache, Re
   }
 }
 
-void LitPass::drawSplit(const SceneView& view, const DrawItem& it, bool pointsOnly, GpuCache& cache,
-                        RenderStats& stats) {
-  const int lights = static_cast<int>(chosen_.size());
+// Objects split into more rectangles than this are drawn with every light
+// that reaches them and split only around the spot light: each draw runs
+// the whole mesh through the vertex stage again.
+constexpr std::size_t kMaxRegions = 16;
+// A light is cut out of part of an object only when that saves at least
+// this many pixels' worth of a room light's shading (the spot light with its
+// shadow lookup costs about six times as much): a draw costs a software
+// rasteriser's caller some microseconds of its own.
+constexpr long long kMinSavedPixels = 16384;
+constexpr long long kSpotWeight = 6;
+
+namespace {
+long long area(const PixelRect& r) { return r.empty() ? 0 : static_cast<long long>(r.x1 - r.x0) * (r.y1 - r.y0); }
+}  // namespace
+
+void LitPass::drawSplit(const SceneView& view, const DrawItem& it, bool spot, GpuCache& cache, RenderStats& stats) {
   const PixelRect object = footprint_.objectRect(it);
-  const PixelRect lit = footprint_.litRect(it, object);
-  if (lit.empty() || lit.contains(object)) {
-    Variant& v = variant(lights, !lit.empty(), pointsOnly);
-    use(v, view, !lit.empty());
-    drawItem(v, it, cache, stats, true);
+  // Bit k for chosen_[k]; the spot light's bit after them.
+  PixelRect parts[kMaxLitLights + 1];
+  const int lights = static_cast<int>(chosen_.size());
+  bool whole = true;
+  for (int k = 0; k < lights; ++k) {
+    parts[k] =
+        footprint_.lightRect(it, view.lights[static_cast<std::size_t>(chosen_[static_cast<std::size_t>(k)])], object);
+    if (area(object) - area(parts[k]) < kMinSavedPixels) parts[k] = object;
+    whole = whole && parts[k].contains(object);
+  }
+  parts[lights] = spot ? footprint_.spotRect(it, object) : PixelRect{};
+  if (!parts[lights].empty() && (area(object) - area(parts[lights])) * kSpotWeight < kMinSavedPixels)
+    parts[lights] = object;
+  whole = whole && (parts[lights].empty() || parts[lights].contains(object));
+  if (whole || object.empty()) {
+    drawItem(use(view, chosen_, !parts[lights].empty()), it, cache, stats, true);
     return;
   }
-  // The lit rectangle, then the bands of the object's rectangle around it.
-  const PixelRect bands[4] = {{object.x0, object.y0, object.x1, lit.y0},
-                              {object.x0, lit.y1, object.x1, object.y1},
-                              {object.x0, lit.y0, lit.x0, lit.y1},
-                              {lit.x1, lit.y0, object.x1, lit.y1}};
+  splitIntoRegions(object, parts, lights + 1, regions_);
+  if (regions_.size() > kMaxRegions) {
+    for (int k = 0; k < lights; ++k) parts[k] = object;
+    splitIntoRegions(object, parts, lights + 1, regions_);
+  }
   glEnable(GL_SCISSOR_TEST);
-  Variant& withSpot = variant(lights, true, pointsOnly);
-  use(withSpot, view, true);
-  glScissor(lit.x0, lit.y0, lit.x1 - lit.x0, lit.y1 - lit.y0);
-  drawItem(withSpot, it, cache, stats, true);
-  Variant& without = variant(lights, false, pointsOnly);
-  for (const PixelRect& band : bands) {
-    if (band.empty()) continue;
-    use(without, view, false);
-    glScissor(band.x0, band.y0, band.x1 - band.x0, band.y1 - band.y0);
-    drawItem(without, it, cache, stats, false);
+  bool first = true;
+  for (const DrawRegion& r : regions_) {
+    regionLights_.clear();
+    for (int k = 0; k < lights; ++k)
+      if (r.parts & (1u << k)) regionLights_.push_back(chosen_[static_cast<std::size_t>(k)]);
+    const Variant& v = use(view, regionLights_, (r.parts >> lights) & 1u);
+    glScissor(r.rect.x0, r.rect.y0, r.rect.x1 - r.rect.x0, r.rect.y1 - r.rect.y0);
+    drawItem(v, it, cache, stats, first);
+    first = false;
   }
   glDisable(GL_SCISSOR_TEST);
 }
@@ -236,19 +264,14 @@ void LitPass::draw(const SceneView& view, unsigned shadowMap, GpuCache& cache, R
   glBindTexture(GL_TEXTURE_2D, shadowMap);
   glActiveTexture(GL_TEXTURE0);
   current_ = nullptr;
-  if (view.hasShadowSpot) footprint_.build(view.shadowSpot, view.viewProj, view.width, view.height);
+  footprint_.build(view.viewProj, view.width, view.height, view.hasShadowSpot ? &view.shadowSpot : nullptr);
   for (const DrawItem& it : view.visible) {
     chooseLights(view, it);
-    const bool pointsOnly = std::all_of(chosen_.begin(), chosen_.end(), [&](int i) {
-      return view.lights[static_cast<std::size_t>(i)].type == FrameLight::Point;
-    });
-    if (view.hasShadowSpot && lightReaches(view.shadowSpot, it)) {
-      drawSplit(view, it, pointsOnly, cache, stats);
-      continue;
-    }
-    Variant& v = variant(static_cast<int>(chosen_.size()), false, pointsOnly);
-    use(v, view, false);
-    drawItem(v, it, cache, stats, true);
+    const bool spot = view.hasShadowSpot && lightReaches(view.shadowSpot, it);
+    if (view.splitByLights)
+      drawSplit(view, it, spot, cache, stats);
+    else
+      drawItem(use(view, chosen_, spot), it, cache, stats, true);
   }
   glFrontFace(GL_CCW);
 }

@@ -11,9 +11,10 @@
 #include <memory>
 #include <vector>
 
+#include "engine/render/DrawRegions.h"
 #include "engine/render/GlProgram.h"
+#include "engine/render/LightFootprint.h"
 #include "engine/render/RenderStats.h"
-#include "engine/render/SpotFootprint.h"
 
 namespace hush::render {
 
@@ -49,19 +50,23 @@ class LitPass {
   bool isStandIn(const Variant& v) const { return &v == &variants_[0][1][kMaxLitLights]; }
   void setSpot(Variant& v, const SceneView& view, bool on);
   void chooseLights(const SceneView& view, const DrawItem& item);
-  void use(Variant& v, const SceneView& view, bool spot);
+  // Makes the variant for these lights (indices into the view's) current.
+  Variant& use(const SceneView& view, const std::vector<int>& lights, bool spot);
   void setSceneUniforms(Variant& v, const SceneView& view);
-  void setLightUniforms(const Variant& v, const SceneView& view);
+  void setLightUniforms(const Variant& v, const SceneView& view, const std::vector<int>& lights);
   void drawItem(const Variant& v, const DrawItem& item, GpuCache& cache, RenderStats& stats, bool count);
-  // Draws with the spot light only where it may light the object.
-  void drawSplit(const SceneView& view, const DrawItem& item, bool pointsOnly, GpuCache& cache, RenderStats& stats);
+  // Draws in scissor rectangles, each with only the lights that may reach
+  // the object there.
+  void drawSplit(const SceneView& view, const DrawItem& item, bool spot, GpuCache& cache, RenderStats& stats);
 
   bool gles_;
   Variant variants_[2][2][kMaxLitLights + 1];  // [point lights only][shadowed spot][lights]
   std::uint64_t frame_ = 0;
   const Variant* current_ = nullptr;
   std::vector<int> chosen_;
-  SpotFootprint footprint_;
+  std::vector<int> regionLights_;
+  LightFootprint footprint_;
+  std::vector<DrawRegion> regions_;
   struct Wanted {
     int lights;
     bool shadow, pointsOnly;

@@ -229,6 +229,7 @@ void Renderer::render(const World& world, int width, int height, const std::vect
   impl_->worldUi = worldUi;
   impl_->beforeWindowDraws = &beforeWindowDraws;
   impl_->view.occlusionCulling = occlusionCulling;
+  impl_->view.splitByLights = splitByLights;
   impl_->render(world, lists ? *lists : kNothing, width, height, uiLists, renderScale, shadowMapSize);
 }
 

@@ -52,6 +52,10 @@ class Renderer {
   // Leaves out renderers that walls, floors and doors hide entirely (the
   // picture is the same; the rasteriser is spared them). Off for comparing.
   bool occlusionCulling = true;
+  // Draws an object that a light reaches only in part in pieces, each with
+  // the lights that reach it there (the same picture, less shading). Off
+  // for comparing.
+  bool splitByLights = true;
 
  private:
   struct Impl;

@@ -79,6 +79,10 @@ struct SceneView {
   // left out of `visible`; `occluded` counts those left out this frame.
   bool occlusionCulling = true;
   int occluded = 0;
+  // Whether the lit pass draws an object that a light reaches only in part
+  // in scissor rectangles, each with the lights that reach it there; off,
+  // each object is drawn whole with all of them (the same picture).
+  bool splitByLights = true;
   OcclusionBuffer occlusion;
 };
 

@@ -35,9 +35,10 @@ struct Drawn {
 
 // Drawn again until the shader variants the view needs are all built (they
 // are built a frame at a time), so both pictures use the same ones.
-Drawn drawSettled(World& world, render::RenderSystem& system, bool culling) {
+Drawn drawSettled(World& world, render::RenderSystem& system, bool culling, bool split = true) {
   render::Renderer& renderer = system.renderer();
   renderer.occlusionCulling = culling;
+  renderer.splitByLights = split;
   int built = -1;
   for (int i = 0; i < 16 && renderer.stats().litVariants != built; ++i) {
     built = renderer.stats().litVariants;
@@ -118,11 +119,13 @@ class OcclusionHouseRenderTest : public ::testing::Test {
   World world;
 };
 
-TEST_F(OcclusionHouseRenderTest, TheHouseLooksTheSameWithHiddenRenderersLeftOut) {
+// Both of the renderer's savings against drawing everything, each object
+// whole with every light that reaches it.
+TEST_F(OcclusionHouseRenderTest, TheHouseLooksTheSameWithHiddenRenderersLeftOutAndLightsCutToTheirReach) {
   // The hall, the living room's shelf, the chest, the child's room, the
   // stairs, the study, the garage, the lab.
   const long long kViews[] = {700, 900, 1100, 1300, 2000, 2400, 3200, 4000};
-  int occludedInAll = 0;
+  int occludedInAll = 0, moreDraws = 0;
   for (long long frame : kViews) {
     // Walked headless (quickly); a renderer only for the pictures.
     while (static_cast<long long>(world.time().frame) < frame) world.step(1 / 60.f);
@@ -132,14 +135,18 @@ TEST_F(OcclusionHouseRenderTest, TheHouseLooksTheSameWithHiddenRenderersLeftOut)
     o.height = 720;
     o.offscreen = true;
     auto& system = world.addSystem<render::RenderSystem>(o);
-    const Drawn off = drawSettled(world, system, false);
-    const Drawn on = drawSettled(world, system, true);
+    const Drawn all = drawSettled(world, system, false, false);
+    const Drawn culled = drawSettled(world, system, true, false);
+    const Drawn split = drawSettled(world, system, false, true);
     world.removeSystem<render::RenderSystem>();
-    ASSERT_GT(off.stats.triangles, 0);
-    EXPECT_EQ(differingPixels(*on.picture, *off.picture), 0);
-    occludedInAll += on.stats.occluded;
+    ASSERT_GT(all.stats.triangles, 0);
+    EXPECT_EQ(differingPixels(*culled.picture, *all.picture), 0) << "hidden renderers left out";
+    EXPECT_EQ(differingPixels(*split.picture, *all.picture), 0) << "lights cut to their reach";
+    occludedInAll += culled.stats.occluded;
+    moreDraws += split.stats.drawCalls - all.stats.drawCalls;
   }
   EXPECT_GT(occludedInAll, 0) << "the views show walls with rooms behind them";
+  EXPECT_GT(moreDraws, 0) << "the views show floors and walls that lights reach only in part";
 }
 
 }  // namespace
