@@ -268,7 +268,7 @@ void LitPass::draw(const SceneView& view, unsigned shadowMap, GpuCache& cache, R
   for (const DrawItem& it : view.visible) {
     chooseLights(view, it);
     const bool spot = view.hasShadowSpot && lightReaches(view.shadowSpot, it);
-    if (view.splitByLights)
+    if (view.splitByLights && !boundsMayLag(it))
       drawSplit(view, it, spot, cache, stats);
     else
       drawItem(use(view, chosen_, spot), it, cache, stats, true);

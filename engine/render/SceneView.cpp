@@ -73,10 +73,6 @@ bool isOccluder(const DrawItem& it) {
   return it.renderer->drawsPrimitive(primitives::Shape::Box) && it.radius >= kMinOccluderRadius;
 }
 
-// A skinned mesh's bounds follow a pose that may be newer or older than the
-// copy drawn; it is always drawn.
-bool mayBeHidden(const DrawItem& it) { return dynamic_cast<const SkinnedMeshRenderer*>(it.renderer) == nullptr; }
-
 // Leaves out what the visible boxes hide. Removing keeps the others' order,
 // so that what is drawn is drawn exactly as without it (even ties of depth).
 void dropHidden(SceneView& v) {
@@ -86,7 +82,7 @@ void dropHidden(SceneView& v) {
   for (const DrawItem& it : v.visible)
     if (isOccluder(it)) v.occlusion.addOccluder(it.model, it.mesh->center, it.mesh->halfSize);
   v.occluded = static_cast<int>(std::erase_if(v.visible, [&](const DrawItem& it) {
-    return mayBeHidden(it) && v.occlusion.hides(it.model, it.mesh->center, it.mesh->halfSize);
+    return !boundsMayLag(it) && v.occlusion.hides(it.model, it.mesh->center, it.mesh->halfSize);
   }));
 }
 
@@ -121,6 +117,8 @@ void gatherRenderers(SceneView& v, const RenderLists& lists, GpuCache& cache) {
 }
 
 }  // namespace
+
+bool boundsMayLag(const DrawItem& it) { return dynamic_cast<const SkinnedMeshRenderer*>(it.renderer) != nullptr; }
 
 float boxDistance(const DrawItem& it, const Vec3& p) {
   const Vec3 d = p - it.center;

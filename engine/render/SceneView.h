@@ -52,6 +52,10 @@ class Frustum {
   Vec4 planes_[6];
 };
 
+// A skinned mesh's bounds follow a pose that may be newer or older than the
+// copy drawn: nothing may be left out or cut to them.
+bool boundsMayLag(const DrawItem& item);
+
 // Distance from a point to the object's bounding box, oriented and scaled
 // with it; 0 inside. Transforms with shear (non-orthogonal axes) get 0.
 float boxDistance(const DrawItem& item, const Vec3& point);
