@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/render/BoxAxes.h"
+#include "engine/render/PlacedBox.h"
 #include "engine/render/SceneView.h"
 
 namespace hush::render {
@@ -106,46 +108,22 @@ PixelRect LightFootprint::partRect(const DrawItem& it, Vec3 lo, Vec3 hi) const {
   lo = glm::max(lo, it.mesh->center - it.mesh->halfSize);
   hi = glm::min(hi, it.mesh->center + it.mesh->halfSize);
   if (lo.x > hi.x || lo.y > hi.y || lo.z > hi.z) return {};
-  Vec3 corners[8];
-  for (int i = 0; i < 8; ++i)
-    corners[i] = Vec3(it.model * Vec4((i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z, 1.0f));
-  return projectBox(corners);
+  return projectBox(PlacedBox(it.model, (lo + hi) * 0.5f, (hi - lo) * 0.5f).corners);
 }
 
 namespace {
 
-// The object's axes in the world, unit length, and their lengths (the
-// mesh's units to the world's); false for a transform that shears or
-// flattens, which cannot be cut in its own axes.
-struct BoxAxes {
-  Vec3 axis[3];
-  float length[3];
-  bool ok = true;
-  explicit BoxAxes(const DrawItem& it) {
-    for (int k = 0; k < 3; ++k) {
-      const Vec3 column(it.model[k]);
-      length[k] = glm::length(column);
-      if (length[k] < 1e-8f) {
-        ok = false;
-        return;
-      }
-      axis[k] = column / length[k];
-    }
-    for (int k = 0; k < 3; ++k) ok = ok && std::abs(glm::dot(axis[k], axis[(k + 1) % 3])) <= 1e-3f;
-  }
-  // A world point in the mesh's own coordinates.
-  Vec3 local(const DrawItem& it, const Vec3& p) const {
-    const Vec3 d = p - it.center;
-    return it.mesh->center +
-           Vec3(glm::dot(d, axis[0]) / length[0], glm::dot(d, axis[1]) / length[1], glm::dot(d, axis[2]) / length[2]);
-  }
-};
+// A world point in the mesh's own coordinates.
+Vec3 local(const DrawItem& it, const BoxAxes& box, const Vec3& p) {
+  const Vec3 along = box.along(p - it.center);
+  return it.mesh->center + Vec3(along.x / box.length[0], along.y / box.length[1], along.z / box.length[2]);
+}
 
 }  // namespace
 
 PixelRect LightFootprint::spotRect(const DrawItem& it, const PixelRect& objectRect) const {
   if (wideSpot_) return objectRect;
-  const BoxAxes box(it);
+  const BoxAxes box(it.model);
   PixelRect lit;
   for (const Piece& p : pieces_) {
     if (boxDistance(it, p.center) > p.radius) continue;
@@ -153,7 +131,7 @@ PixelRect LightFootprint::spotRect(const DrawItem& it, const PixelRect& objectRe
     if (box.ok) {
       Vec3 lo(1e30f), hi(-1e30f);
       for (const Vec3& c : p.corners) {
-        const Vec3 at = box.local(it, c);
+        const Vec3 at = local(it, box, c);
         lo = glm::min(lo, at);
         hi = glm::max(hi, at);
       }
@@ -166,11 +144,11 @@ PixelRect LightFootprint::spotRect(const DrawItem& it, const PixelRect& objectRe
 
 PixelRect LightFootprint::lightRect(const DrawItem& it, const FrameLight& light, const PixelRect& objectRect) const {
   if (light.type == FrameLight::Directional) return objectRect;
-  const BoxAxes box(it);
+  const BoxAxes box(it.model);
   if (!box.ok) return objectRect;
   // Along each axis the sphere reaches no further than its section at the
   // box's nearest extent in the other two.
-  const Vec3 at = box.local(it, light.position);
+  const Vec3 at = local(it, box, light.position);
   float gap2[3];
   for (int k = 0; k < 3; ++k) {
     const float gap = std::max(0.0f, std::abs(at[k] - it.mesh->center[k]) - it.mesh->halfSize[k]) * box.length[k];

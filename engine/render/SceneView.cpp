@@ -5,6 +5,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/render/BoxAxes.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
@@ -121,20 +122,15 @@ void gatherRenderers(SceneView& v, const RenderLists& lists, GpuCache& cache) {
 bool boundsMayLag(const DrawItem& it) { return dynamic_cast<const SkinnedMeshRenderer*>(it.renderer) != nullptr; }
 
 float boxDistance(const DrawItem& it, const Vec3& p) {
-  const Vec3 d = p - it.center;
-  Vec3 axes[3];
+  const BoxAxes box(it.model);
+  if (!box.ok) return 0.0f;
+  const Vec3 along = box.along(p - it.center);
   float outside2 = 0.0f;
   for (int k = 0; k < 3; ++k) {
-    const Vec3 column(it.model[k]);
-    const float len = glm::length(column);
-    if (len < 1e-8f) return 0.0f;
-    axes[k] = column / len;
-    const float along = std::abs(glm::dot(d, axes[k]));
-    const float half = it.mesh->halfSize[k] * len;
-    if (along > half) outside2 += (along - half) * (along - half);
+    const float a = std::abs(along[k]);
+    const float half = it.mesh->halfSize[k] * box.length[k];
+    if (a > half) outside2 += (a - half) * (a - half);
   }
-  for (int k = 0; k < 3; ++k)
-    if (std::abs(glm::dot(axes[k], axes[(k + 1) % 3])) > 1e-3f) return 0.0f;
   return std::sqrt(outside2);
 }
 
