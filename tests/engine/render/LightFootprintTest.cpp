@@ -91,12 +91,19 @@ const struct {
     {"crate near the hand", {0.25f, -0.2f, 0.6f}, {0.3f, 0.3f, 0.3f}},
 };
 
-TEST(LightFootprint, SpotRectangleHoldsEveryPointOfTheObjectInsideTheCone) {
+// The hand-held flashlight's footprint over unit boxes scaled into place.
+class LightFootprintTest : public ::testing::Test {
+ protected:
+  LightFootprintTest() {
+    footprint.build(s.viewProj, kWidth, kHeight, &s.spot);
+    unitBox.halfSize = Vec3(0.5f);
+  }
   HandHeldSpot s;
   LightFootprint footprint;
-  footprint.build(s.viewProj, kWidth, kHeight, &s.spot);
   GpuMesh unitBox;
-  unitBox.halfSize = Vec3(0.5f);
+};
+
+TEST_F(LightFootprintTest, SpotRectangleHoldsEveryPointOfTheObjectInsideTheCone) {
   for (const auto& c : kBoxes) {
     const DrawItem item = boxItem(unitBox, c.position, c.size);
     const PixelRect lit = footprint.spotRect(item, footprint.objectRect(item));
@@ -108,12 +115,8 @@ TEST(LightFootprint, SpotRectangleHoldsEveryPointOfTheObjectInsideTheCone) {
 }
 
 // Room lamps above, beside and behind the eye, and a box turned on the floor.
-TEST(LightFootprint, LightRectangleHoldsEveryPointOfTheObjectWithinRange) {
-  HandHeldSpot s;
-  LightFootprint footprint;
+TEST_F(LightFootprintTest, LightRectangleHoldsEveryPointOfTheObjectWithinRange) {
   footprint.build(s.viewProj, kWidth, kHeight, nullptr);
-  GpuMesh unitBox;
-  unitBox.halfSize = Vec3(0.5f);
   std::vector<std::pair<const char*, DrawItem>> items;
   for (const auto& c : kBoxes) items.emplace_back(c.name, boxItem(unitBox, c.position, c.size));
   DrawItem turned = boxItem(unitBox, {1, -1, 4}, {3, 0.5f, 1});
@@ -135,12 +138,7 @@ TEST(LightFootprint, LightRectangleHoldsEveryPointOfTheObjectWithinRange) {
 // A lamp at the far end of a long floor, and the flashlight on the floor
 // under the player, reach only part of it: that part is what is cut out,
 // though the floor runs on behind the eye.
-TEST(LightFootprint, ALongFloorReachingBehindTheEyeIsCutToWhatALightReaches) {
-  HandHeldSpot s;
-  LightFootprint footprint;
-  footprint.build(s.viewProj, kWidth, kHeight, &s.spot);
-  GpuMesh unitBox;
-  unitBox.halfSize = Vec3(0.5f);
+TEST_F(LightFootprintTest, ALongFloorReachingBehindTheEyeIsCutToWhatALightReaches) {
   const DrawItem floor = boxItem(unitBox, {0, -1.6f, 4}, {6, 0.1f, 24});
   const PixelRect object = footprint.objectRect(floor);
   EXPECT_EQ(object.x1 - object.x0, kWidth);
@@ -158,12 +156,7 @@ TEST(LightFootprint, ALongFloorReachingBehindTheEyeIsCutToWhatALightReaches) {
 
 // The point of the split: a far wall pays for the spot light over little
 // more than the cone's circle, not over the whole view.
-TEST(LightFootprint, LitRectangleOfAFarWallIsAboutTheConeNotTheView) {
-  HandHeldSpot s;
-  LightFootprint footprint;
-  footprint.build(s.viewProj, kWidth, kHeight, &s.spot);
-  GpuMesh unitBox;
-  unitBox.halfSize = Vec3(0.5f);
+TEST_F(LightFootprintTest, LitRectangleOfAFarWallIsAboutTheConeNotTheView) {
   const DrawItem wall = boxItem(unitBox, {0, 0, 6}, {20, 6, 0.2f});
   const PixelRect object = footprint.objectRect(wall);
   const PixelRect lit = footprint.spotRect(wall, object);
