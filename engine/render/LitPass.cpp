@@ -36,6 +36,16 @@ void LitPass::buildPending() {
   if (!v.program) build(v, w.lights, w.shadow, w.pointsOnly);
 }
 
+void LitPass::setFlatConstants(bool on) {
+  if (on == flatConstants_) return;
+  flatConstants_ = on;
+  for (auto& byShadow : variants_)
+    for (auto& byLights : byShadow)
+      for (Variant& v : byLights) v = Variant{};
+  pending_.clear();
+  current_ = nullptr;
+}
+
 int LitPass::variantsBuilt() const {
   int n = 0;
   for (const auto& byShadow : variants_)
@@ -46,7 +56,7 @@ int LitPass::variantsBuilt() const {
 
 void LitPass::build(Variant& v, int lights, bool shadow, bool pointsOnly) {
   pointsOnly = pointsOnly && lights > 0;
-  v.program = std::make_unique<GlProgram>(shaderSource("lit"), gles_, litVariant(lights, shadow, pointsOnly));
+  v.program = std::make_unique<GlProgram>(shaderSource("lit"), gles_, litVariant(lights, shadow, pointsOnly, flatConstants_));
   v.lightCount = lights;
   const GlProgram& p = *v.program;
   v.model = p.uniform("uModel");

@@ -25,6 +25,10 @@ struct DrawItem;
 class LitPass {
  public:
   explicit LitPass(bool gles) : gles_(gles) {}
+  // Whether the shaders take the draw's constants as flat inputs of the
+  // fragment stage rather than as its uniforms (see the lit shader); a
+  // change drops the variants built so far.
+  void setFlatConstants(bool on);
   void draw(const SceneView& view, unsigned shadowMap, GpuCache& cache, RenderStats& stats);
   // Builds one variant that a draw asked for and had to do without.
   void buildPending();
@@ -60,6 +64,7 @@ class LitPass {
   void drawSplit(const SceneView& view, const DrawItem& item, bool spot, GpuCache& cache, RenderStats& stats);
 
   bool gles_;
+  bool flatConstants_ = false;
   Variant variants_[2][2][kMaxLitLights + 1];  // [point lights only][shadowed spot][lights]
   std::uint64_t frame_ = 0;
   const Variant* current_ = nullptr;

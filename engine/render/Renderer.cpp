@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include <epoxy/gl.h>
 
@@ -220,7 +221,18 @@ void Renderer::Impl::drawCanvasesInScene() {
   for (const ui::WorldUiList* w : farFirst) ui.drawInScene(*w, view.viewProj, cache, stats);
 }
 
-Renderer::Renderer(bool gles) : impl_(std::make_unique<Impl>(gles)) {}
+namespace {
+// Mesa's llvmpipe and softpipe, and SwiftShader: rasterisers on the processor.
+bool softwareRasteriser() {
+  const auto* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  const std::string name = r ? r : "";
+  for (const char* kind : {"llvmpipe", "softpipe", "SwiftShader"})
+    if (name.find(kind) != std::string::npos) return true;
+  return false;
+}
+}  // namespace
+
+Renderer::Renderer(bool gles) : flatLitConstants(softwareRasteriser()), impl_(std::make_unique<Impl>(gles)) {}
 Renderer::~Renderer() = default;
 
 void Renderer::render(const World& world, int width, int height, const std::vector<const ui::UiDrawList*>& uiLists) {
@@ -230,6 +242,7 @@ void Renderer::render(const World& world, int width, int height, const std::vect
   impl_->beforeWindowDraws = &beforeWindowDraws;
   impl_->view.occlusionCulling = occlusionCulling;
   impl_->view.splitByLights = splitByLights;
+  impl_->lit.setFlatConstants(flatLitConstants);
   impl_->render(world, lists ? *lists : kNothing, width, height, uiLists, renderScale, shadowMapSize);
 }
 

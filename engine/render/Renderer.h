@@ -56,6 +56,12 @@ class Renderer {
   // the lights that reach it there (the same picture, less shading). Off
   // for comparing.
   bool splitByLights = true;
+  // Has the lit shader's vertex stage hand each draw's constants (material,
+  // lights, fog) to the fragment stage as flat inputs rather than uniforms:
+  // the same picture, and on a software rasteriser, which reads a uniform
+  // there once for every pixel, about a fifth less work. On by itself on
+  // one; on a GPU extra inputs cost memory and uniforms nothing.
+  bool flatLitConstants;
 
  private:
   struct Impl;

@@ -10,45 +10,19 @@ namespace {
 
 // Lit surfaces: up to kMaxLights lights per draw, one spot light with a
 // shadow map, ambient, exponential fog, linear lighting written out as sRGB.
-const char* kLitVertex = R"(
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec2 aUv;
-uniform mat4 uModel;
-uniform mat3 uNormalMat;
-uniform mat4 uViewProj;
-uniform mat4 uShadowMatrix;
-uniform vec2 uTiling;
-out vec3 vWorldPos;
-out vec3 vNormal;
-out vec2 vUv;
-out vec4 vShadowPos;
-void main() {
-  vec4 world = uModel * vec4(aPos, 1.0);
-  vWorldPos = world.xyz;
-  vNormal = uNormalMat * aNormal;
-  vUv = aUv * uTiling;
-  vShadowPos = uShadowMatrix * world;
-  gl_Position = uViewProj * world;
-}
-)";
-
-// Built in variants: LIGHT_COUNT lights (0..4) each light written
-// branch-free (directional lights have position w = 0 and an endless range,
-// point lights a cone that lets everything through), POINT_LIGHTS_ONLY when
-// all of them are point lights (no cone to weigh), plus SHADOW_SPOT, the
-// shadowed spot light. Software rasterisers and phone GPUs both pay for
-// every instruction of a masked branch, so nothing here loops or branches.
-const char* kLitFragment = R"(
-in vec3 vWorldPos;
-in vec3 vNormal;
-in vec2 vUv;
-in vec4 vShadowPos;
+//
+// A draw's constants (material, lights, fog) are uniforms. With
+// FLAT_CONSTANTS the vertex stage reads them and hands them on as flat
+// inputs instead: a software rasteriser reads a uniform in the fragment
+// stage once for every pixel, one lane at a time, but a flat input once for
+// each block of pixels. On a GPU uniforms cost nothing and extra inputs
+// cost memory, so there they stay uniforms. Either way the arithmetic, and
+// so the picture, is the same.
+const char* kLitConstantUniforms = R"(
 uniform vec4 uBaseColor;
 uniform vec3 uEmission;
 uniform float uSpecular;
 uniform float uShininess;
-uniform sampler2D uTex;
 uniform vec3 uAmbient;
 uniform vec3 uCameraPos;
 uniform vec3 uFogColor;
@@ -64,6 +38,111 @@ uniform vec4 uSpotPos;    // xyz position, w 1 / range
 uniform vec3 uSpotDir;
 uniform vec3 uSpotColor;
 uniform vec2 uSpotCone;
+#endif
+)";
+
+// The same constants, packed where that is plain; FLAT_IO is "flat out" in the
+// vertex stage and "flat in" in the fragment stage.
+const char* kLitFlatConstants = R"(
+FLAT_IO vec4 fBaseColor;
+FLAT_IO vec4 fEmissionSpecular;
+FLAT_IO vec4 fAmbientShininess;
+FLAT_IO vec4 fCameraFogDensity;
+FLAT_IO vec3 fFogColor;
+#if LIGHT_COUNT > 0
+FLAT_IO vec4 fLightPos[LIGHT_COUNT];
+FLAT_IO vec4 fLightDir[LIGHT_COUNT];
+FLAT_IO vec3 fLightColor[LIGHT_COUNT];
+FLAT_IO vec2 fLightCone[LIGHT_COUNT];
+#endif
+#if SHADOW_SPOT
+FLAT_IO vec4 fSpotPos;
+FLAT_IO vec4 fSpotDirOuter;
+FLAT_IO vec4 fSpotColorInner;
+#endif
+)";
+
+const char* kLitVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+uniform mat4 uModel;
+uniform mat3 uNormalMat;
+uniform mat4 uViewProj;
+uniform mat4 uShadowMatrix;
+uniform vec2 uTiling;
+out vec3 vWorldPos;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vShadowPos;
+void main() {
+#if FLAT_CONSTANTS
+  fBaseColor = uBaseColor;
+  fEmissionSpecular = vec4(uEmission, uSpecular);
+  fAmbientShininess = vec4(uAmbient, uShininess);
+  fCameraFogDensity = vec4(uCameraPos, uFogDensity);
+  fFogColor = uFogColor;
+#if LIGHT_COUNT > 0
+  for (int i = 0; i < LIGHT_COUNT; ++i) {
+    fLightPos[i] = uLightPos[i];
+    fLightDir[i] = uLightDir[i];
+    fLightColor[i] = uLightColor[i];
+    fLightCone[i] = uLightCone[i];
+  }
+#endif
+#if SHADOW_SPOT
+  fSpotPos = uSpotPos;
+  fSpotDirOuter = vec4(uSpotDir, uSpotCone.x);
+  fSpotColorInner = vec4(uSpotColor, uSpotCone.y);
+#endif
+#endif
+  vec4 world = uModel * vec4(aPos, 1.0);
+  vWorldPos = world.xyz;
+  vNormal = uNormalMat * aNormal;
+  vUv = aUv * uTiling;
+  vShadowPos = uShadowMatrix * world;
+  gl_Position = uViewProj * world;
+}
+)";
+
+// With FLAT_CONSTANTS the fragment stage reads the constants' inputs under
+// the uniforms' names.
+const char* kLitFlatConstantNames = R"(
+#define uBaseColor fBaseColor
+#define uEmission fEmissionSpecular.xyz
+#define uSpecular fEmissionSpecular.w
+#define uAmbient fAmbientShininess.xyz
+#define uShininess fAmbientShininess.w
+#define uCameraPos fCameraFogDensity.xyz
+#define uFogDensity fCameraFogDensity.w
+#define uFogColor fFogColor
+#if LIGHT_COUNT > 0
+#define uLightPos fLightPos
+#define uLightDir fLightDir
+#define uLightColor fLightColor
+#define uLightCone fLightCone
+#endif
+#if SHADOW_SPOT
+#define uSpotPos fSpotPos
+#define uSpotDir fSpotDirOuter.xyz
+#define uSpotColor fSpotColorInner.xyz
+#define uSpotCone vec2(fSpotDirOuter.w, fSpotColorInner.w)
+#endif
+)";
+
+// Built in variants: LIGHT_COUNT lights (0..4) each light written
+// branch-free (directional lights have position w = 0 and an endless range,
+// point lights a cone that lets everything through), POINT_LIGHTS_ONLY when
+// all of them are point lights (no cone to weigh), plus SHADOW_SPOT, the
+// shadowed spot light. Software rasterisers and phone GPUs both pay for
+// every instruction of a masked branch, so nothing here loops or branches.
+const char* kLitFragment = R"(
+in vec3 vWorldPos;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vShadowPos;
+uniform sampler2D uTex;
+#if SHADOW_SPOT
 uniform sampler2DShadow uShadowMap;
 #endif
 layout(location = 0) out vec4 fragColor;
@@ -245,24 +324,41 @@ void main() {
 }
 )";
 
+// The lit stages with the constants' declarations for either way of passing them.
+const char* litVertexText() {
+  static const std::string text = std::string("#if FLAT_CONSTANTS\n#define FLAT_IO flat out\n") +
+                                  kLitConstantUniforms + kLitFlatConstants + "#endif\n" + kLitVertex;
+  return text.c_str();
+}
+
+const char* litFragmentText() {
+  static const std::string text = std::string("#if FLAT_CONSTANTS\n#define FLAT_IO flat in\n") + kLitFlatConstants +
+                                  kLitFlatConstantNames + "#else\n" + kLitConstantUniforms + "#endif\n" +
+                                  kLitFragment;
+  return text.c_str();
+}
+
 std::vector<std::string> litVariants() {
   std::vector<std::string> v;
-  for (int points = 0; points < 2; ++points)
-    for (int shadow = 0; shadow < 2; ++shadow)
-      for (int n = points; n <= kMaxLitLights; ++n) v.push_back(litVariant(n, shadow != 0, points != 0));
+  for (int flat = 0; flat < 2; ++flat)
+    for (int points = 0; points < 2; ++points)
+      for (int shadow = 0; shadow < 2; ++shadow)
+        for (int n = points; n <= kMaxLitLights; ++n)
+          v.push_back(litVariant(n, shadow != 0, points != 0, flat != 0));
   return v;
 }
 
 }  // namespace
 
-std::string litVariant(int lights, bool shadowSpot, bool pointLightsOnly) {
+std::string litVariant(int lights, bool shadowSpot, bool pointLightsOnly, bool flatConstants) {
   return "#define LIGHT_COUNT " + std::to_string(lights) + "\n#define SHADOW_SPOT " + (shadowSpot ? "1" : "0") +
-         "\n#define POINT_LIGHTS_ONLY " + (pointLightsOnly && lights > 0 ? "1" : "0") + "\n";
+         "\n#define POINT_LIGHTS_ONLY " + (pointLightsOnly && lights > 0 ? "1" : "0") +
+         "\n#define FLAT_CONSTANTS " + (flatConstants ? "1" : "0") + "\n";
 }
 
 const std::vector<ShaderSource>& shaderSources() {
   static const std::vector<ShaderSource> list{
-      {"lit", kLitVertex, kLitFragment, litVariants()},
+      {"lit", litVertexText(), litFragmentText(), litVariants()},
       {"depth", kDepthVertex, kDepthFragment, {}},
       {"outline", kOutlineVertex, kOutlineFragment, {}},
       {"particle", kParticleVertex, kParticleFragment, {}},

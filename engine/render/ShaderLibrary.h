@@ -19,8 +19,10 @@ struct ShaderSource {
 // Most lights the lit shader takes per draw, besides the shadowed spot light.
 inline constexpr int kMaxLitLights = 4;
 // The defines of the lit shader's variant for a light count and shadowed
-// spot; pointLightsOnly drops the cone and direction work of the other lights.
-std::string litVariant(int lights, bool shadowSpot, bool pointLightsOnly = false);
+// spot; pointLightsOnly drops the cone and direction work of the other lights;
+// flatConstants has the vertex stage hand the draw's constants to the
+// fragment stage as flat inputs (for software rasterisers, see the source).
+std::string litVariant(int lights, bool shadowSpot, bool pointLightsOnly = false, bool flatConstants = false);
 
 const std::vector<ShaderSource>& shaderSources();
 const ShaderSource& shaderSource(const char* name);

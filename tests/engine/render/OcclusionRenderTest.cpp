@@ -1,7 +1,8 @@
 // Renderers hidden behind walls are left out of the lit pass, and the
 // picture is the very same as when everything is drawn: a small scene of a
 // wall with a doorway, and the house at full size seen from several moments
-// of its walkthrough, each drawn both ways on the real GL context.
+// of its walkthrough, each drawn both ways on the real GL context (the house
+// also with the renderer's other savings, each against the plain way).
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -35,10 +36,12 @@ struct Drawn {
 
 // Drawn again until the shader variants the view needs are all built (they
 // are built a frame at a time), so both pictures use the same ones.
-Drawn drawSettled(World& world, render::RenderSystem& system, bool culling, bool split = true) {
+Drawn drawSettled(World& world, render::RenderSystem& system, bool culling, bool split = true,
+                  bool flatConstants = true) {
   render::Renderer& renderer = system.renderer();
   renderer.occlusionCulling = culling;
   renderer.splitByLights = split;
+  renderer.flatLitConstants = flatConstants;
   int built = -1;
   for (int i = 0; i < 16 && renderer.stats().litVariants != built; ++i) {
     built = renderer.stats().litVariants;
@@ -119,9 +122,11 @@ class OcclusionHouseRenderTest : public ::testing::Test {
   World world;
 };
 
-// Both of the renderer's savings against drawing everything, each object
-// whole with every light that reaches it.
-TEST_F(OcclusionHouseRenderTest, TheHouseLooksTheSameWithHiddenRenderersLeftOutAndLightsCutToTheirReach) {
+// Each of the renderer's savings against drawing everything, each object
+// whole with every light that reaches it: hidden renderers left out, lights
+// cut to their reach, and (on this software rasteriser, by itself) the lit
+// shader's constants handed on as flat inputs rather than read as uniforms.
+TEST_F(OcclusionHouseRenderTest, TheHouseLooksTheSameWithEachOfTheRenderersSavings) {
   // The hall, the living room's shelf, the chest, the child's room, the
   // stairs, the study, the garage, the lab.
   const long long kViews[] = {700, 900, 1100, 1300, 2000, 2400, 3200, 4000};
@@ -135,13 +140,16 @@ TEST_F(OcclusionHouseRenderTest, TheHouseLooksTheSameWithHiddenRenderersLeftOutA
     o.height = 720;
     o.offscreen = true;
     auto& system = world.addSystem<render::RenderSystem>(o);
+    EXPECT_TRUE(system.renderer().flatLitConstants) << "chosen for llvmpipe";
     const Drawn all = drawSettled(world, system, false, false);
     const Drawn culled = drawSettled(world, system, true, false);
     const Drawn split = drawSettled(world, system, false, true);
+    const Drawn uniforms = drawSettled(world, system, false, false, false);
     world.removeSystem<render::RenderSystem>();
     ASSERT_GT(all.stats.triangles, 0);
     EXPECT_EQ(differingPixels(*culled.picture, *all.picture), 0) << "hidden renderers left out";
     EXPECT_EQ(differingPixels(*split.picture, *all.picture), 0) << "lights cut to their reach";
+    EXPECT_EQ(differingPixels(*uniforms.picture, *all.picture), 0) << "constants as uniforms";
     occludedInAll += culled.stats.occluded;
     moreDraws += split.stats.drawCalls - all.stats.drawCalls;
   }
