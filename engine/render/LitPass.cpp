@@ -56,7 +56,8 @@ int LitPass::variantsBuilt() const {
 
 void LitPass::build(Variant& v, int lights, bool shadow, bool pointsOnly) {
   pointsOnly = pointsOnly && lights > 0;
-  v.program = std::make_unique<GlProgram>(shaderSource("lit"), gles_, litVariant(lights, shadow, pointsOnly, flatConstants_));
+  v.program =
+      std::make_unique<GlProgram>(shaderSource("lit"), gles_, litVariant(lights, shadow, pointsOnly, flatConstants_));
   v.lightCount = lights;
   const GlProgram& p = *v.program;
   v.model = p.uniform("uModel");

@@ -14,6 +14,7 @@
 #include "engine/render/ParticlePass.h"
 #include "engine/render/RenderLists.h"
 #include "engine/render/SceneView.h"
+#include "engine/render/ShaderLibrary.h"
 #include "engine/render/ShadowPass.h"
 #include "engine/render/UiPass.h"
 
@@ -222,17 +223,22 @@ void Renderer::Impl::drawCanvasesInScene() {
 }
 
 namespace {
-// Mesa's llvmpipe and softpipe, and SwiftShader: rasterisers on the processor.
-bool softwareRasteriser() {
+// Mesa's llvmpipe and softpipe, and SwiftShader: rasterisers on the
+// processor, when they take the lit shader's constants as flat inputs.
+bool flatConstantsPay() {
   const auto* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   const std::string name = r ? r : "";
+  bool software = false;
   for (const char* kind : {"llvmpipe", "softpipe", "SwiftShader"})
-    if (name.find(kind) != std::string::npos) return true;
-  return false;
+    software = software || name.find(kind) != std::string::npos;
+  GLint out = 0, in = 0;
+  glGetIntegerv(GL_MAX_VERTEX_OUTPUT_COMPONENTS, &out);
+  glGetIntegerv(GL_MAX_FRAGMENT_INPUT_COMPONENTS, &in);
+  return software && std::min(out, in) >= 4 * litInputVectors(kMaxLitLights, true, true);
 }
 }  // namespace
 
-Renderer::Renderer(bool gles) : flatLitConstants(softwareRasteriser()), impl_(std::make_unique<Impl>(gles)) {}
+Renderer::Renderer(bool gles) : flatLitConstants(flatConstantsPay()), impl_(std::make_unique<Impl>(gles)) {}
 Renderer::~Renderer() = default;
 
 void Renderer::render(const World& world, int width, int height, const std::vector<const ui::UiDrawList*>& uiLists) {

@@ -60,7 +60,8 @@ class Renderer {
   // lights, fog) to the fragment stage as flat inputs rather than uniforms:
   // the same picture, and on a software rasteriser, which reads a uniform
   // there once for every pixel, about a fifth less work. On by itself on
-  // one; on a GPU extra inputs cost memory and uniforms nothing.
+  // one that has inputs enough; on a GPU extra inputs cost memory and
+  // uniforms nothing.
   bool flatLitConstants;
 
  private:

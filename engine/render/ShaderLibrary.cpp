@@ -326,15 +326,14 @@ void main() {
 
 // The lit stages with the constants' declarations for either way of passing them.
 const char* litVertexText() {
-  static const std::string text = std::string("#if FLAT_CONSTANTS\n#define FLAT_IO flat out\n") +
-                                  kLitConstantUniforms + kLitFlatConstants + "#endif\n" + kLitVertex;
+  static const std::string text = std::string("#if FLAT_CONSTANTS\n#define FLAT_IO flat out\n") + kLitConstantUniforms +
+                                  kLitFlatConstants + "#endif\n" + kLitVertex;
   return text.c_str();
 }
 
 const char* litFragmentText() {
   static const std::string text = std::string("#if FLAT_CONSTANTS\n#define FLAT_IO flat in\n") + kLitFlatConstants +
-                                  kLitFlatConstantNames + "#else\n" + kLitConstantUniforms + "#endif\n" +
-                                  kLitFragment;
+                                  kLitFlatConstantNames + "#else\n" + kLitConstantUniforms + "#endif\n" + kLitFragment;
   return text.c_str();
 }
 
@@ -343,8 +342,7 @@ std::vector<std::string> litVariants() {
   for (int flat = 0; flat < 2; ++flat)
     for (int points = 0; points < 2; ++points)
       for (int shadow = 0; shadow < 2; ++shadow)
-        for (int n = points; n <= kMaxLitLights; ++n)
-          v.push_back(litVariant(n, shadow != 0, points != 0, flat != 0));
+        for (int n = points; n <= kMaxLitLights; ++n) v.push_back(litVariant(n, shadow != 0, points != 0, flat != 0));
   return v;
 }
 
@@ -352,8 +350,16 @@ std::vector<std::string> litVariants() {
 
 std::string litVariant(int lights, bool shadowSpot, bool pointLightsOnly, bool flatConstants) {
   return "#define LIGHT_COUNT " + std::to_string(lights) + "\n#define SHADOW_SPOT " + (shadowSpot ? "1" : "0") +
-         "\n#define POINT_LIGHTS_ONLY " + (pointLightsOnly && lights > 0 ? "1" : "0") +
-         "\n#define FLAT_CONSTANTS " + (flatConstants ? "1" : "0") + "\n";
+         "\n#define POINT_LIGHTS_ONLY " + (pointLightsOnly && lights > 0 ? "1" : "0") + "\n#define FLAT_CONSTANTS " +
+         (flatConstants ? "1" : "0") + "\n";
+}
+
+int litInputVectors(int lights, bool shadowSpot, bool flatConstants) {
+  // World position, normal, texture coordinates, shadow map position; then
+  // the five of the material and the scene, four a light, three the spot's.
+  const int interpolated = 4;
+  if (!flatConstants) return interpolated;
+  return interpolated + 5 + 4 * lights + (shadowSpot ? 3 : 0);
 }
 
 const std::vector<ShaderSource>& shaderSources() {
