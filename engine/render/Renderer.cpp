@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include <epoxy/gl.h>
@@ -228,13 +229,13 @@ namespace {
 bool flatConstantsPay() {
   const auto* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   const std::string name = r ? r : "";
-  bool software = false;
-  for (const char* kind : {"llvmpipe", "softpipe", "SwiftShader"})
-    software = software || name.find(kind) != std::string::npos;
+  const char* const kinds[] = {"llvmpipe", "softpipe", "SwiftShader"};
+  const bool software =
+      std::any_of(std::begin(kinds), std::end(kinds), [&](const char* k) { return name.find(k) != std::string::npos; });
   GLint out = 0, in = 0;
   glGetIntegerv(GL_MAX_VERTEX_OUTPUT_COMPONENTS, &out);
   glGetIntegerv(GL_MAX_FRAGMENT_INPUT_COMPONENTS, &in);
-  return software && std::min(out, in) >= 4 * litInputVectors(kMaxLitLights, true, true);
+  return software && std::min(out, in) >= 4 * litFlatInputVectors();
 }
 }  // namespace
 

@@ -354,12 +354,10 @@ std::string litVariant(int lights, bool shadowSpot, bool pointLightsOnly, bool f
          (flatConstants ? "1" : "0") + "\n";
 }
 
-int litInputVectors(int lights, bool shadowSpot, bool flatConstants) {
-  // World position, normal, texture coordinates, shadow map position; then
-  // the five of the material and the scene, four a light, three the spot's.
-  const int interpolated = 4;
-  if (!flatConstants) return interpolated;
-  return interpolated + 5 + 4 * lights + (shadowSpot ? 3 : 0);
+int litFlatInputVectors() {
+  // World position, normal, texture coordinates and shadow map position,
+  // then five of the material and the scene, four a light, three the spot's.
+  return 4 + 5 + 4 * kMaxLitLights + 3;
 }
 
 const std::vector<ShaderSource>& shaderSources() {

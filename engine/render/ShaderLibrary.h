@@ -22,10 +22,10 @@ inline constexpr int kMaxLitLights = 4;
 // spot; pointLightsOnly drops the cone and direction work of the other lights;
 // flatConstants has the vertex stage hand the draw's constants to the
 // fragment stage as flat inputs (for software rasterisers, see the source).
-std::string litVariant(int lights, bool shadowSpot, bool pointLightsOnly = false, bool flatConstants = false);
-// The four-component inputs of the lit shader's fragment stage (the
-// largest variant takes kMaxLitLights and the spot light).
-int litInputVectors(int lights, bool shadowSpot, bool flatConstants);
+std::string litVariant(int lights, bool shadowSpot, bool pointLightsOnly, bool flatConstants);
+// The four-component inputs of the lit shader's largest variant
+// (kMaxLitLights and the spot light) with flat constants.
+int litFlatInputVectors();
 
 const std::vector<ShaderSource>& shaderSources();
 const ShaderSource& shaderSource(const char* name);
