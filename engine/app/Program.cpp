@@ -16,6 +16,7 @@
 #include "engine/app/OutputFiles.h"
 #include "engine/app/RunReport.h"
 #include "engine/app/ScriptDriver.h"
+#include "engine/core/FrameTimes.h"
 #include "engine/core/Log.h"
 #include "engine/core/ProcessMemory.h"
 #include "engine/core/ProcessTime.h"
@@ -71,6 +72,9 @@ int mainLoop(World& world, const EngineConfig& config, bool benchmark, long long
   auto start = Clock::now();
   double cpuStart = processCpuSeconds();
   long long frames = 0;
+  FrameTimes frameTimes;
+  if (benchmark && config.frames > unmeasured) frameTimes.reserve(static_cast<std::size_t>(config.frames - unmeasured));
+  auto frameEnd = start;
   StopSignals signals;
   auto more = [&] {
     if (gStopSignal) world.requestQuit();
@@ -81,6 +85,7 @@ int mainLoop(World& world, const EngineConfig& config, bool benchmark, long long
       start = Clock::now();
       cpuStart = processCpuSeconds();
       if (auto* rs = world.system<render::RenderSystem>()) rs->resetMeanRenderScale();
+      frameEnd = start;
     }
     return !world.quitRequested() && (config.frames < 0 || frames < config.frames);
   };
@@ -89,6 +94,11 @@ int mainLoop(World& world, const EngineConfig& config, bool benchmark, long long
     while (more()) {
       world.step(config.fixedFrameTime);
       ++frames;
+      if (benchmark && frames > unmeasured) {
+        const auto now = Clock::now();
+        frameTimes.add(std::chrono::duration<double>(now - frameEnd).count());
+        frameEnd = now;
+      }
     }
   } else {
     auto last = Clock::now();
@@ -127,6 +137,10 @@ int mainLoop(World& world, const EngineConfig& config, bool benchmark, long long
     if (frames > 0)
       out << ", " << std::setprecision(1) << cpuSeconds * 1000.0 / static_cast<double>(frames)
           << " ms of processor time a frame";
+    // A mean can hide hitches: how long nearly every frame took, and the longest.
+    if (frameTimes.count() > 0)
+      out << ", 99% of frames within " << frameTimes.within(0.99) * 1000.0 << " ms, the longest "
+          << frameTimes.longest() * 1000.0 << " ms";
     out << std::endl;
   } else if (config.mode == RunMode::Headless) {
     out << RunReport::json(world, frames) << std::endl;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -114,6 +115,14 @@ TEST(Program, BenchmarkRunReportsFramesPerSecond) {
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out.rfind("benchmark: 20 frames in ", 0), 0u) << r.out;
   EXPECT_NE(r.out.find(" frames per second, mean render scale "), std::string::npos) << r.out;
+  // Beside the mean: the frame time that 99% of frames keep within, and the longest frame.
+  double within = 0, longest = 0;
+  const std::size_t at = r.out.find(", 99% of frames within ");
+  ASSERT_NE(at, std::string::npos) << r.out;
+  ASSERT_EQ(std::sscanf(r.out.c_str() + at, ", 99%% of frames within %lf ms, the longest %lf ms", &within, &longest), 2)
+      << r.out;
+  EXPECT_GT(within, 0.0);
+  EXPECT_LE(within, longest);
 }
 
 // A scale given is held all run long, below the adaptive scale's floor too.
