@@ -29,6 +29,9 @@ class LitPass {
   // fragment stage rather than as its uniforms (see the lit shader); a
   // change drops the variants built so far.
   void setFlatConstants(bool on);
+  // Hands the draws made so far to the driver after every this many
+  // renderers (0: never; the frame's end does).
+  void setRenderersPerFlush(int n) { renderersPerFlush_ = n; }
   void draw(const SceneView& view, unsigned shadowMap, GpuCache& cache, RenderStats& stats);
   // Builds one variant that a draw asked for and had to do without.
   void buildPending();
@@ -65,6 +68,7 @@ class LitPass {
 
   bool gles_;
   bool flatConstants_ = false;
+  int renderersPerFlush_ = 0;
   Variant variants_[2][2][kMaxLitLights + 1];  // [point lights only][shadowed spot][lights]
   std::uint64_t frame_ = 0;
   const Variant* current_ = nullptr;

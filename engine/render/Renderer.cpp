@@ -224,22 +224,30 @@ void Renderer::Impl::drawCanvasesInScene() {
 }
 
 namespace {
-// Mesa's llvmpipe and softpipe, and SwiftShader: rasterisers on the
-// processor, when they take the lit shader's constants as flat inputs.
-bool flatConstantsPay() {
+// Mesa's llvmpipe and softpipe, and SwiftShader: rasterisers on the processor.
+bool softwareRasteriser() {
   const auto* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   const std::string name = r ? r : "";
   const char* const kinds[] = {"llvmpipe", "softpipe", "SwiftShader"};
-  const bool software =
-      std::any_of(std::begin(kinds), std::end(kinds), [&](const char* k) { return name.find(k) != std::string::npos; });
+  return std::any_of(std::begin(kinds), std::end(kinds),
+                     [&](const char* k) { return name.find(k) != std::string::npos; });
+}
+
+// A software rasteriser that takes the lit shader's constants as flat inputs.
+bool flatConstantsPay(bool software) {
   GLint out = 0, in = 0;
   glGetIntegerv(GL_MAX_VERTEX_OUTPUT_COMPONENTS, &out);
   glGetIntegerv(GL_MAX_FRAGMENT_INPUT_COMPONENTS, &in);
   return software && std::min(out, in) >= 4 * litFlatInputVectors();
 }
+
+constexpr int kSoftwareRenderersPerFlush = 8;
 }  // namespace
 
-Renderer::Renderer(bool gles) : flatLitConstants(flatConstantsPay()), impl_(std::make_unique<Impl>(gles)) {}
+Renderer::Renderer(bool gles)
+    : flatLitConstants(flatConstantsPay(softwareRasteriser())),
+      litRenderersPerFlush(softwareRasteriser() ? kSoftwareRenderersPerFlush : 0),
+      impl_(std::make_unique<Impl>(gles)) {}
 Renderer::~Renderer() = default;
 
 void Renderer::render(const World& world, int width, int height, const std::vector<const ui::UiDrawList*>& uiLists) {
@@ -250,6 +258,7 @@ void Renderer::render(const World& world, int width, int height, const std::vect
   impl_->view.occlusionCulling = occlusionCulling;
   impl_->view.splitByLights = splitByLights;
   impl_->lit.setFlatConstants(flatLitConstants);
+  impl_->lit.setRenderersPerFlush(litRenderersPerFlush);
   impl_->render(world, lists ? *lists : kNothing, width, height, uiLists, renderScale, shadowMapSize);
 }
 

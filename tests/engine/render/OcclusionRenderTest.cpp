@@ -145,11 +145,15 @@ TEST_F(OcclusionHouseRenderTest, TheHouseLooksTheSameWithEachOfTheRenderersSavin
     const Drawn culled = drawSettled(world, system, true, false);
     const Drawn split = drawSettled(world, system, false, true);
     const Drawn uniforms = drawSettled(world, system, false, false, false);
+    EXPECT_GT(system.renderer().litRenderersPerFlush, 0) << "batched for llvmpipe";
+    system.renderer().litRenderersPerFlush = 0;
+    const Drawn oneBatch = drawSettled(world, system, false, false);
     world.removeSystem<render::RenderSystem>();
     ASSERT_GT(all.stats.triangles, 0);
     EXPECT_EQ(differingPixels(*culled.picture, *all.picture), 0) << "hidden renderers left out";
     EXPECT_EQ(differingPixels(*split.picture, *all.picture), 0) << "lights cut to their reach";
     EXPECT_EQ(differingPixels(*uniforms.picture, *all.picture), 0) << "constants as uniforms";
+    EXPECT_EQ(differingPixels(*oneBatch.picture, *all.picture), 0) << "the lit pass flushed only at the end";
     occludedInAll += culled.stats.occluded;
     moreDraws += split.stats.drawCalls - all.stats.drawCalls;
   }
