@@ -276,12 +276,10 @@ void LitPass::draw(const SceneView& view, unsigned shadowMap, GpuCache& cache, R
   glActiveTexture(GL_TEXTURE0);
   current_ = nullptr;
   footprint_.build(view.viewProj, view.width, view.height, view.hasShadowSpot ? &view.shadowSpot : nullptr);
-  int sinceFlush = 0;
+  int drawn = 0;
   for (const DrawItem& it : view.visible) {
-    if (renderersPerFlush_ > 0 && sinceFlush++ == renderersPerFlush_) {
-      glFlush();
-      sinceFlush = 1;
-    }
+    if (renderersPerFlush_ > 0 && drawn > 0 && drawn % renderersPerFlush_ == 0) glFlush();
+    ++drawn;
     chooseLights(view, it);
     const bool spot = view.hasShadowSpot && lightReaches(view.shadowSpot, it);
     if (view.splitByLights && !boundsMayLag(it))

@@ -244,10 +244,11 @@ bool flatConstantsPay(bool software) {
 constexpr int kSoftwareRenderersPerFlush = 8;
 }  // namespace
 
-Renderer::Renderer(bool gles)
-    : flatLitConstants(flatConstantsPay(softwareRasteriser())),
-      litRenderersPerFlush(softwareRasteriser() ? kSoftwareRenderersPerFlush : 0),
-      impl_(std::make_unique<Impl>(gles)) {}
+Renderer::Renderer(bool gles) : impl_(std::make_unique<Impl>(gles)) {
+  const bool software = softwareRasteriser();
+  flatLitConstants = flatConstantsPay(software);
+  litRenderersPerFlush = software ? kSoftwareRenderersPerFlush : 0;
+}
 Renderer::~Renderer() = default;
 
 void Renderer::render(const World& world, int width, int height, const std::vector<const ui::UiDrawList*>& uiLists) {

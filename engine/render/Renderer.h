@@ -62,14 +62,14 @@ class Renderer {
   // there once for every pixel, about a fifth less work. On by itself on
   // one that has inputs enough; on a GPU extra inputs cost memory and
   // uniforms nothing.
-  bool flatLitConstants;
+  bool flatLitConstants = false;
   // Has the lit pass hand its draws to the driver in batches of this many
   // renderers (0: all at once, when the frame is submitted). A software
   // rasteriser starts on draws only once they are flushed, so without it its
   // threads wait while the main thread makes the whole pass's calls; a tiled
   // GPU would instead write out and read back its tiles at every flush. 8 on
   // a software rasteriser, 0 elsewhere.
-  int litRenderersPerFlush;
+  int litRenderersPerFlush = 0;
 
  private:
   struct Impl;
