@@ -84,6 +84,9 @@ struct FrameTimer {
 void HouseView(benchmark::State& state, long long frame) {
   World& world = house();
   render::Renderer& renderer = walkTo(world, frame);
+  // The same frame drawn again and again would keep its shadow map after the
+  // first: each is drawn whole, as while the player moves.
+  renderer.keepStillShadowMap = false;
   const std::vector<const ui::UiDrawList*> noUi;
   // Shader variants this view needs are built a frame at a time (both ways).
   for (int i = 0; i < 12; ++i) {

@@ -194,6 +194,7 @@ const GpuMesh* GpuCache::meshFor(const std::shared_ptr<const Mesh>& mesh) {
   if (it != meshes_.end()) return &it->second;
   GpuMesh g;
   g.source = mesh;
+  g.meshId = mesh->id();
   const std::vector<float> data = interleave(*mesh);
   glGenVertexArrays(1, &g.vao);
   glBindVertexArray(g.vao);

@@ -17,6 +17,7 @@ namespace hush::render {
 struct GpuMesh {
   unsigned vao = 0, vbo = 0, ibo = 0;
   std::weak_ptr<const Mesh> source;
+  std::uint64_t meshId = 0;  // the source's id: a new pose is a new mesh
   std::vector<Submesh> parts;
   std::vector<MeshMaterial> materials;
   Vec3 center{0};

@@ -188,7 +188,10 @@ void RenderSystem::draw(World& world) {
                   !overlay_->visible
                       ? std::string()
                       : std::to_string(st.drawCalls) + " draws, " + std::to_string(st.triangles) + " triangles, " +
-                            std::to_string(st.lights) + " lights" + (st.shadowMap ? ", shadow map" : "") +
+                            std::to_string(st.lights) + " lights" +
+                            (!st.shadowMap      ? ""
+                             : st.shadowMapKept ? ", shadow map kept"
+                                                : ", shadow map") +
                             "\n3D view " + std::to_string(st.sceneWidth) + "x" + std::to_string(st.sceneHeight) + ", " +
                             std::to_string(st.occluded) + " hidden behind walls");
   std::vector<const ui::UiDrawList*> uiLists;

@@ -260,6 +260,7 @@ void Renderer::render(const World& world, int width, int height, const std::vect
   impl_->view.splitByLights = splitByLights;
   impl_->lit.setFlatConstants(flatLitConstants);
   impl_->lit.setRenderersPerFlush(litRenderersPerFlush);
+  impl_->shadow.keepWhenStill = keepStillShadowMap;
   impl_->render(world, lists ? *lists : kNothing, width, height, uiLists, renderScale, shadowMapSize);
 }
 

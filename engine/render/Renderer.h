@@ -70,6 +70,10 @@ class Renderer {
   // GPU would instead write out and read back its tiles at every flush. 8 on
   // a software rasteriser, 0 elsewhere.
   int litRenderersPerFlush = 0;
+  // Keeps the shadow map of the frame before when the light and every caster
+  // it sees are where they were (the same picture; a player standing still
+  // costs no shadow pass). Off for comparing.
+  bool keepStillShadowMap = true;
 
  private:
   struct Impl;

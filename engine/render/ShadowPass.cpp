@@ -31,6 +31,17 @@ void ShadowPass::ensure(int size) {
   glReadBuffer(GL_NONE);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   size_ = size;
+  held_ = false;
+}
+
+bool ShadowPass::holds(const SceneView& view) {
+  seen_.clear();
+  for (const DrawItem& it : view.casters) seen_.push_back({it.mesh->meshId, it.model});
+  if (keepWhenStill && held_ && heldViewProj_ == view.shadowViewProj && heldCasters_ == seen_) return true;
+  held_ = true;
+  heldViewProj_ = view.shadowViewProj;
+  heldCasters_.swap(seen_);
+  return false;
 }
 
 void ShadowPass::draw(const SceneView& view, int size, RenderStats& stats) {
@@ -40,6 +51,10 @@ void ShadowPass::draw(const SceneView& view, int size, RenderStats& stats) {
   ensure(mapSize);
   if (!view.hasShadowSpot) return;
   stats.shadowMap = true;
+  if (holds(view)) {
+    stats.shadowMapKept = true;
+    return;
+  }
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
   glViewport(0, 0, size_, size_);
   glClear(GL_DEPTH_BUFFER_BIT);

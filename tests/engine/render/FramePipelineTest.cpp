@@ -48,6 +48,7 @@ TEST_F(FramePipelineTest, FrameBeforeIsShownAfterTheShadowMapAndBeforeTheWindowI
   spot.type = LightType::Spot;
   spot.shadows = true;
   render::Renderer& renderer = system->renderer();
+  renderer.keepStillShadowMap = false;  // nothing moves, yet the map is to be drawn each frame
   const std::function<void()> show = renderer.beforeWindowDraws;
   for (const float scale : {1.0f, 0.5f}) {
     SCOPED_TRACE(scale);

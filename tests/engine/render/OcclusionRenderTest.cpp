@@ -123,9 +123,10 @@ class OcclusionHouseRenderTest : public ::testing::Test {
 };
 
 // Each of the renderer's savings against drawing everything, each object
-// whole with every light that reaches it: hidden renderers left out, lights
-// cut to their reach, and (on this software rasteriser, by itself) the lit
-// shader's constants handed on as flat inputs rather than read as uniforms.
+// whole with every light that reaches it and the shadow map drawn afresh:
+// hidden renderers left out, lights cut to their reach, (on this software
+// rasteriser, by itself) the lit shader's constants handed on as flat inputs
+// rather than read as uniforms, and the shadow map of the frame before kept.
 TEST_F(OcclusionHouseRenderTest, TheHouseLooksTheSameWithEachOfTheRenderersSavings) {
   // The hall, the living room's shelf, the chest, the child's room, the
   // stairs, the study, the garage, the lab.
@@ -141,7 +142,10 @@ TEST_F(OcclusionHouseRenderTest, TheHouseLooksTheSameWithEachOfTheRenderersSavin
     o.offscreen = true;
     auto& system = world.addSystem<render::RenderSystem>(o);
     EXPECT_TRUE(system.renderer().flatLitConstants) << "chosen for llvmpipe";
+    system.renderer().keepStillShadowMap = false;
     const Drawn all = drawSettled(world, system, false, false);
+    system.renderer().keepStillShadowMap = true;
+    const Drawn kept = drawSettled(world, system, false, false);
     const Drawn culled = drawSettled(world, system, true, false);
     const Drawn split = drawSettled(world, system, false, true);
     const Drawn uniforms = drawSettled(world, system, false, false, false);
@@ -150,6 +154,9 @@ TEST_F(OcclusionHouseRenderTest, TheHouseLooksTheSameWithEachOfTheRenderersSavin
     const Drawn oneBatch = drawSettled(world, system, false, false);
     world.removeSystem<render::RenderSystem>();
     ASSERT_GT(all.stats.triangles, 0);
+    EXPECT_FALSE(all.stats.shadowMapKept);
+    EXPECT_TRUE(kept.stats.shadowMapKept) << "the flashlight is on and nothing moves";
+    EXPECT_EQ(differingPixels(*kept.picture, *all.picture), 0) << "the shadow map of the frame before";
     EXPECT_EQ(differingPixels(*culled.picture, *all.picture), 0) << "hidden renderers left out";
     EXPECT_EQ(differingPixels(*split.picture, *all.picture), 0) << "lights cut to their reach";
     EXPECT_EQ(differingPixels(*uniforms.picture, *all.picture), 0) << "constants as uniforms";

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <utility>
 
 #include "RenderFixture.h"
 #include "engine/input/InputSystem.h"
@@ -61,6 +63,54 @@ TEST_F(RenderSceneTest, ObjectBetweenSpotLightAndWallCastsAShadow) {
   const int postColumns =
       static_cast<int>(0.2f / (2.0f * 2.0f * std::tan(30.0f * math::kDegToRad) * kWidth / kHeight) * kWidth) + 2;
   EXPECT_GT(darker, postColumns);
+}
+
+// The shadow map of the frame before is kept while the light and its casters
+// stay put, and drawn again as soon as anything it sees changes; either way
+// the picture is the one a map drawn afresh gives.
+TEST_F(RenderSceneTest, ShadowMapIsKeptOnlyWhileNothingItSeesChanges) {
+  Light& l = wallWithFlashlight();
+  l.object().transform().setLocalPosition({0.8f, 0, 0});
+  l.spotAngle = 60;
+  MeshRenderer& post = addBox("Post", {0.6f, 1.5f, 2.0f}, {0.2f, 3, 0.2f}, {0.8f, 0.8f, 0.8f});
+  render::Renderer& renderer = system->renderer();
+  const auto drawnAfresh = [&] {
+    renderer.keepStillShadowMap = false;
+    auto img = frame();
+    EXPECT_FALSE(renderer.stats().shadowMapKept);
+    renderer.keepStillShadowMap = true;
+    return img;
+  };
+  auto first = frame();
+  EXPECT_FALSE(renderer.stats().shadowMapKept);
+  auto still = frame();
+  EXPECT_TRUE(renderer.stats().shadowMapKept);
+  EXPECT_EQ(still->pixels(), first->pixels());
+
+  const auto movePost = [&] { post.transform().setPosition({0.4f, 1.5f, 2.0f}); };
+  const auto turnLight = [&] { l.object().transform().setLocalEulerAngles({0, -3, 0}); };
+  const auto moveLight = [&] { l.object().transform().setLocalPosition({0.9f, 0, 0}); };
+  const auto addPost = [&] { addBox("Second Post", {-0.2f, 1.5f, 2.5f}, {0.2f, 3, 0.2f}, {1, 1, 1}); };
+  const auto reshapePost = [&] { post.primitive = primitives::Shape::Sphere; };
+  const auto removePost = [&] { post.setEnabled(false); };
+  const std::pair<const char*, std::function<void()>> changes[] = {
+      {"a caster moves", movePost},
+      {"the light turns", turnLight},
+      {"the light moves", moveLight},
+      {"a caster appears", addPost},
+      {"a caster takes another mesh", reshapePost},
+      {"a caster is switched off", removePost},
+  };
+  for (const auto& [what, change] : changes) {
+    SCOPED_TRACE(what);
+    const auto before = frame();
+    EXPECT_TRUE(renderer.stats().shadowMapKept);
+    change();
+    const auto after = frame();
+    EXPECT_FALSE(renderer.stats().shadowMapKept);
+    EXPECT_NE(after->pixels(), before->pixels());
+    EXPECT_EQ(after->pixels(), drawnAfresh()->pixels());
+  }
 }
 
 TEST_F(RenderSceneTest, PointAndDirectionalLightsLightFacingSurfaces) {
