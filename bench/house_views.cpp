@@ -8,8 +8,10 @@
 // Each view is drawn in alternating rounds with the renderers hidden behind
 // walls left out and with everything drawn (the machine is shared: A and B
 // side by side, never one run against another); the benchmark's time is the
-// first, `all_ms` the second, `ratio` the one over the other. A second
-// benchmark a view weighs the processor's side of it: gathering the view with
+// first, `all_ms` the second, `ratio` the one over the other. After each
+// pair the view is drawn once more as a player standing still sees it, with
+// the shadow map of the frame before kept (`still_ms`, `still_ratio` against
+// the first). A second benchmark a view weighs the processor's side of it: gathering the view with
 // the occlusion grid against without.
 #include <benchmark/benchmark.h>
 
@@ -94,8 +96,9 @@ void HouseView(benchmark::State& state, long long frame) {
     renderer.render(world, 1280, 720, noUi);
   }
   glFinish();
-  FrameTimer culled, all;
+  FrameTimer culled, all, still;
   render::RenderStats culledStats, allStats;
+  bool stillKept = true;
   for (auto _ : state) {
     // Which goes first alternates, so neither always follows the other.
     const bool culledFirst = state.iterations() % 2 == 0;
@@ -107,6 +110,11 @@ void HouseView(benchmark::State& state, long long frame) {
       if (culling) state.SetIterationTime(culled.wall - before);
       (culling ? culledStats : allStats) = renderer.stats();
     }
+    renderer.occlusionCulling = true;
+    renderer.keepStillShadowMap = true;
+    still.draw(world, renderer);
+    stillKept = stillKept && renderer.stats().shadowMapKept == renderer.stats().shadowMap;
+    renderer.keepStillShadowMap = false;
   }
   renderer.occlusionCulling = true;
   const auto n = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
@@ -114,11 +122,14 @@ void HouseView(benchmark::State& state, long long frame) {
   state.counters["all_ms"] = all.wall * 1000.0 / n;
   state.counters["all_cpu_ms"] = all.cpu * 1000.0 / n;
   state.counters["ratio"] = all.wall > 0.0 ? culled.wall / all.wall : 0.0;
+  state.counters["still_ms"] = still.wall * 1000.0 / n;
+  state.counters["still_ratio"] = culled.wall > 0.0 ? still.wall / culled.wall : 0.0;
   state.counters["draws"] = culledStats.drawCalls;
   state.counters["all_draws"] = allStats.drawCalls;
   state.counters["culled"] = culledStats.occluded;
   state.counters["triangles"] = culledStats.triangles;
   if (culledStats.triangles == 0) state.SkipWithError("the 3D view drew nothing");
+  if (!stillKept) state.SkipWithError("the still view drew its shadow map again");
 }
 
 // The processor's side: the view gathered (frustum, lights, sort) with the
