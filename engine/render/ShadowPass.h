@@ -34,7 +34,8 @@ class ShadowPass {
 
  private:
   void ensure(int size);
-  // Whether the map holds what this view's light sees; makes it so if not.
+  // Whether the map already holds what this view's light sees; if not, notes
+  // this view as what it is about to be drawn with.
   bool holds(const SceneView& view);
 
   struct Caster {
