@@ -11,8 +11,8 @@
 // first, `all_ms` the second, `ratio` the one over the other. After each
 // pair the view is drawn once more as a player standing still sees it, with
 // the shadow map of the frame before kept (`still_ms`, `still_ratio` against
-// the first). A second benchmark a view weighs the processor's side of it: gathering the view with
-// the occlusion grid against without.
+// the first). A second benchmark a view weighs the processor's side of it:
+// gathering the view with the occlusion grid against without.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
